@@ -1,0 +1,12 @@
+#include <benchmark/benchmark.h>
+
+#include "platform/Application.h"
+
+int main(int argc, char** argv) {
+    TApplication::PrepareEnvironment();
+    TApplication application(argc, argv);
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object: it catches what escapes an event handler and reports it.
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Settings that must be made before the application object exists.
+    static void PrepareEnvironment();
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+// Application-wide cursor: slot 0 is the system's default, 1-3 hold registered cursors
+// that then show over every window of the program.
+constexpr int kCursorDefault = 0;
+constexpr int kCursorSlots = 4;
+
+// Loads the cursor resource of this name ("MOVE", "ROTATE", "SELECT") into a slot (1-3).
+// False when there is no such resource.
+bool RegisterApplicationCursor(int slot, const char* resourceName);
+void SetApplicationCursor(int slot);
+int ApplicationCursor();

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+// An error raised by a handler; its text is shown to the user as it stands.
+class TRaisedError : public std::runtime_error {
+public:
+    explicit TRaisedError(const QString& message);
+    QString Message() const;
+};
+
+[[noreturn]] void Raise(const QString& message);
+
+// Shows a raised message in the standard error box (or hands it to the installed sink).
+void ReportError(const QString& message);
+
+// Tests replace the error box with a sink of their own; an empty function restores the box.
+using TErrorSink = std::function<void(const QString&)>;
+TErrorSink SetErrorSink(TErrorSink sink);
+
+// Runs a handler; whatever it raises is reported and the program goes on.
+void RunGuarded(const std::function<void()>& handler);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstdint>
+
+class GLSurface;
+class QSurfaceFormat;
+struct TGLContext;
+
+// The surface a view's context draws into, and the view's own context.
+using TDeviceContext = GLSurface*;
+using TRenderingContext = TGLContext*;
+
+// RGBA 8-8-8-8, depth 24, no stencil, double-buffered, fixed-function pipeline.
+QSurfaceFormat ViewSurfaceFormat();
+
+// True when this platform can make OpenGL contexts at all.
+bool InitOpenGL();
+
+// A new context for the surface, or nullptr.
+TRenderingContext CreateRenderingContext(TDeviceContext dc);
+
+// Makes rc current on dc and resolves its extension entry points.
+void ActivateRenderingContext(TDeviceContext dc, TRenderingContext rc);
+
+// Makes rc current on dc; with rc == nullptr it releases the current context.
+bool MakeCurrent(TDeviceContext dc, TRenderingContext rc);
+
+bool DeleteContext(TRenderingContext rc);
+
+// Shows the back buffer of the context current on dc.
+bool SwapBuffers(TDeviceContext dc);
+
+// A surface that is not on screen yet is not drawn; its first expose draws it.
+bool IsSurfaceExposed(TDeviceContext dc);
+
+// The number behind the last failure of these calls (errno for a system call, else 0).
+std::uint32_t GetLastError();
+
+// Entry points beyond OpenGL 1.1, resolved for the current context.
+using TActiveTextureProc = void (*)(GLenum texture);
+using TMultiTexCoord2dProc = void (*)(GLenum target, GLdouble s, GLdouble t);
+struct TGLExtensions {
+    TActiveTextureProc ActiveTexture = nullptr;
+    TMultiTexCoord2dProc MultiTexCoord2d = nullptr;
+};
+// The entry points of the current context (all null when none is current).
+const TGLExtensions& CurrentExtensions();

@@ -1,0 +1,46 @@
+#include "platform/GLSurface.h"
+
+#include "platform/GLPlatform.h"
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+GLSurface::GLSurface(QWindow* parent) : QWindow(parent) {
+    setSurfaceType(QSurface::OpenGLSurface);
+    setFormat(ViewSurfaceFormat());
+    // Made at once so that contexts can be made current on it before it is ever shown.
+    create();
+}
+
+GLSurface::~GLSurface() = default;
+
+void GLSurface::exposeEvent(QExposeEvent*) {
+    if (isExposed()) {
+        emit Exposed();
+    }
+}
+
+void GLSurface::mousePressEvent(QMouseEvent* event) {
+    emit MousePressed(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void GLSurface::mouseReleaseEvent(QMouseEvent* event) {
+    emit MouseReleased(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void GLSurface::mouseMoveEvent(QMouseEvent* event) {
+    emit MouseMoved(event->modifiers(), event->position().toPoint());
+}
+
+void GLSurface::wheelEvent(QWheelEvent* event) {
+    emit WheelTurned(event->modifiers(), event->angleDelta().y(), event->position().toPoint());
+}
+
+bool GLSurface::event(QEvent* event) {
+    if (event->type() == QEvent::Enter) {
+        emit PointerEntered();
+    } else if (event->type() == QEvent::Leave) {
+        emit PointerLeft();
+    }
+    return QWindow::event(event);
+}

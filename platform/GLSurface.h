@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWindow>
+
+// The native OpenGL window inside a panel: what contexts are made current on and swapped.
+// It passes its pointer and wheel events on as signals, in its own coordinates.
+class GLSurface : public QWindow {
+    Q_OBJECT
+public:
+    explicit GLSurface(QWindow* parent = nullptr);
+    ~GLSurface() override;
+
+signals:
+    void MousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
+    void MouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
+    void MouseMoved(Qt::KeyboardModifiers modifiers, QPoint position);
+    void WheelTurned(Qt::KeyboardModifiers modifiers, int delta, QPoint position);
+    void PointerEntered();
+    void PointerLeft();
+    void Exposed();
+
+protected:
+    void exposeEvent(QExposeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+};
