@@ -1,7 +1,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <cmath>
@@ -9,6 +8,7 @@
 
 #include "app/Unit1.h"
 #include "camera/Camera.h"
+#include "platform/GLSurface.h"
 #include "tests/MatrixExpectations.h"
 #include "tests/TestSupport.h"
 
@@ -22,13 +22,8 @@ class FormCamera : public ::testing::Test {
     void ShowBothViews() {
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        QElapsedTimer timer;
-        timer.start();
-        while (!(IsSurfaceExposed(form.DCLeft) && IsSurfaceExposed(form.DCRight)) &&
-               timer.elapsed() < 5000) {
-            ProcessEventsFor(10);
-        }
-        ASSERT_TRUE(IsSurfaceExposed(form.DCLeft) && IsSurfaceExposed(form.DCRight));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return form.DCLeft->isExposed() && form.DCRight->isExposed(); }));
     }
 
     // The modelview matrix a view's context was left with.
