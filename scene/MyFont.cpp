@@ -7,9 +7,12 @@
 #include <QScreen>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "camera/Camera.h"
 #include "platform/GLSurface.h"
 #include "platform/MessageBox.h"
 #include "scene/GlyphMesh.h"
@@ -69,18 +72,25 @@ void AddBar(std::vector<TContour>& contours, double advance, double y, double th
 
 TGlyphMetricsFloat MetricsOf(const std::vector<TContour>& contours, double advance) {
     TGlyphMetricsFloat metrics{0, 0, 0, 0, GLfloat(advance), 0};
-    QRectF box;
+    if (contours.empty()) {
+        return metrics;
+    }
+    double left = contours.front().front().x();
+    double right = left;
+    double bottom = contours.front().front().y();
+    double top = bottom;
     for (const TContour& contour : contours) {
         for (QPointF p : contour) {
-            box = box.united(QRectF(p, QSizeF(0, 0)));
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            bottom = std::min(bottom, p.y());
+            top = std::max(top, p.y());
         }
     }
-    if (!contours.empty()) {
-        metrics.BlackBoxX = GLfloat(box.width());
-        metrics.BlackBoxY = GLfloat(box.height());
-        metrics.GlyphOriginX = GLfloat(box.left());
-        metrics.GlyphOriginY = GLfloat(box.bottom());  // y runs up: the top edge
-    }
+    metrics.BlackBoxX = GLfloat(right - left);
+    metrics.BlackBoxY = GLfloat(top - bottom);
+    metrics.GlyphOriginX = GLfloat(left);
+    metrics.GlyphOriginY = GLfloat(top);
     return metrics;
 }
 
@@ -249,6 +259,36 @@ void TMyFont::FreeLists() {
     }
     listBase_ = 0;
     font_.reset();
+    glyphMetrics_ = {};
+}
+
+void TMyFont::DrawText(const char* text, const TVector3& position, TCamera** cameraRef) {
+    if (!enabled_ || text == nullptr) {
+        return;
+    }
+    if (!glIsList(listBase_)) {
+        return;
+    }
+    const TCamera* camera = cameraRef != nullptr ? *cameraRef : nullptr;
+    if (camera == nullptr) {
+        return;  // the view's camera was never made
+    }
+    glPushMatrix();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glListBase(listBase_);
+    camera->ApplyView();
+    glTranslated(position.x, position.y, position.z);
+    camera->ApplyInverseRotation();
+    glColor4fv(color_.data());
+    const double scale = fontSize_ / 10.0;
+    glScaled(scale, scale, scale);
+    glCallLists(GLsizei(std::strlen(text)), GL_UNSIGNED_BYTE, text);
+    // Mesa (22.3) loses glPopAttrib's restore of the colour when a matrix call followed
+    // glColor and nothing was drawn since (an empty or all-blank text); a read settles it.
+    GLfloat settled[4];
+    glGetFloatv(GL_CURRENT_COLOR, settled);
+    glPopAttrib();
+    glPopMatrix();
 }
 
 bool TMyFont::BuildGlyphLists(TDeviceContext dc) {

@@ -200,6 +200,14 @@ TEST_F(MyFontTest, GlyphsHaveTheFacesMetricsAtOneEm) {
             EXPECT_NEAR(box.max[0], expected.right() / pixels, 3e-3);
             EXPECT_NEAR(box.max[1], -expected.top() / pixels, 3e-3);
             EXPECT_NEAR(box.min[1], -expected.bottom() / pixels, 3e-3);
+            // The kept metrics describe the same box and advance.
+            const TGlyphMetricsFloat& kept = font->GlyphMetrics(code);
+            EXPECT_NEAR(kept.GlyphOriginX, box.min[0], 1e-5);
+            EXPECT_NEAR(kept.GlyphOriginY, box.max[1], 1e-5);
+            EXPECT_NEAR(kept.BlackBoxX, box.max[0] - box.min[0], 1e-5);
+            EXPECT_NEAR(kept.BlackBoxY, box.max[1] - box.min[1], 1e-5);
+            EXPECT_NEAR(kept.CellIncX, Advance(*font, text), 1e-6);
+            EXPECT_EQ(kept.CellIncY, 0.0f);
         }
     }
 }
