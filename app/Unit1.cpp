@@ -17,6 +17,7 @@
 #include "platform/GLSurface.h"
 #include "platform/Panel.h"
 #include "platform/RadioGroup.h"
+#include "scene/MyFont.h"
 
 namespace {
 
@@ -148,6 +149,11 @@ void TForm1::CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc
     if (panel == Panel2) {
         camera->SpeedFactor = RightSpeedFactor;  // the left camera keeps its 1.0
     }
+    if (panel == Panel2) {
+        CreateFont(FontRight, dc, {0, 0, 1, 1}, "Lucida Handwriting Kursiv");
+    } else {
+        CreateFont(FontLeft, dc, {1, 0, 0, 1}, "Times New Roman");
+    }
 }
 
 // Needs the view's context current: placing composes matrices on its stack.
@@ -160,6 +166,16 @@ void TForm1::CreateCamera(TCamera*& camera, TCamera**& cameraRef) {
     camera->CameraAxes = true;
 }
 
+// The view's labels, built in its context, which is current.
+void TForm1::CreateFont(TMyFont*& font, TDeviceContext dc, const std::array<float, 4>& color,
+                        const QString& face) {
+    font = new TMyFont(this);
+    font->SetDefaults();
+    font->SetEnabled(true);
+    font->SetColor(color);
+    font->BuildFont(face, dc);
+}
+
 void TForm1::FormDestroy() {
     if (destroyed_) {
         return;
@@ -168,6 +184,8 @@ void TForm1::FormDestroy() {
     // Each field is emptied before its camera goes, so nothing can reach a freed one.
     delete std::exchange(CameraLeft, nullptr);
     delete std::exchange(CameraRight, nullptr);
+    delete std::exchange(FontLeft, nullptr);
+    delete std::exchange(FontRight, nullptr);
     MakeCurrent(DCLeft, nullptr);
     DeleteContext(RCLeft);
     RCLeft = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -12,6 +13,7 @@
 class QLabel;
 class QTimer;
 class TCamera;
+class TMyFont;
 class TPanel;
 class TRadioGroup;
 
@@ -69,6 +71,8 @@ class TForm1 : public QWidget {
     TVector3 StartEye{};
     TVector3 StartPointOfRotation{};
     TVector3 StartUp{};
+    TMyFont* FontLeft = nullptr;
+    TMyFont* FontRight = nullptr;
     TRenderingContext RCLeft = nullptr;
     TDeviceContext DCLeft = nullptr;
     TRenderingContext RCRight = nullptr;
@@ -98,6 +102,8 @@ class TForm1 : public QWidget {
     void CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc, TCamera*& camera,
                     TCamera**& cameraRef, const QString& suffix);
     void CreateCamera(TCamera*& camera, TCamera**& cameraRef);
+    void CreateFont(TMyFont*& font, TDeviceContext dc, const std::array<float, 4>& color,
+                    const QString& face);
     void LayoutPanels();
     void ConnectSurface(TPanel* panel);
 
