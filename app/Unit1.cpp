@@ -45,6 +45,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setPalette(background);
     setAutoFillBackground(true);
     CreateControls();
+    ConnectInput();
     resize(kClientWidth, kClientHeight);
     move(0, 0);
     RunGuarded([this] { FormCreate(); });
@@ -125,17 +126,27 @@ void TForm1::FormCreate() {
     if (!InitOpenGL()) {
         Raise(WithErrorCode("InitOpenGL failed "));
     }
-    CreateView(Panel1, DCLeft, RCLeft, CameraLeft, CameraRefLeft, "");
-    CreateView(Panel2, DCRight, RCRight, CameraRight, CameraRefRight, "(2) ");
+    CreateContext(Panel1, DCLeft, RCLeft, "");
+    CreateCamera(CameraLeft, CameraRefLeft);
+    CreateFont(FontLeft, DCLeft, {1, 0, 0, 1}, "Times New Roman");
+    CreateContext(Panel2, DCRight, RCRight, "(2) ");
+    CreateCamera(CameraRight, CameraRefRight);
+    CameraRight->SpeedFactor = RightSpeedFactor;  // the left camera keeps its 1.0
+    CreateFont(FontRight, DCRight, {0, 0, 1, 1}, "Lucida Handwriting Kursiv");
     RegisterApplicationCursor(1, "MOVE");
     RegisterApplicationCursor(2, "ROTATE");
     RegisterApplicationCursor(3, "SELECT");
     SetApplicationCursor(3);
+    UpdateHelpLabels();
+    CreateQuadric();
+    AutoRotateX = false;
+    AutoRotateY = true;
+    AutoRotateZ = false;
 }
 
-// Builds one view's context; the view's own objects follow with its context current.
-void TForm1::CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc, TCamera*& camera,
-                        TCamera**& cameraRef, const QString& suffix) {
+// Makes a view's context and leaves it current: the view's objects are built in it.
+void TForm1::CreateContext(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,
+                           const QString& suffix) {
     dc = panel->DeviceContext();
     rc = CreateRenderingContext(dc);
     if (rc == nullptr) {
@@ -144,15 +155,6 @@ void TForm1::CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc
     ActivateRenderingContext(dc, rc);
     if (!MakeCurrent(dc, rc)) {
         Raise(WithErrorCode("wglMakeCurrent failed " + suffix));
-    }
-    CreateCamera(camera, cameraRef);
-    if (panel == Panel2) {
-        camera->SpeedFactor = RightSpeedFactor;  // the left camera keeps its 1.0
-    }
-    if (panel == Panel2) {
-        CreateFont(FontRight, dc, {0, 0, 1, 1}, "Lucida Handwriting Kursiv");
-    } else {
-        CreateFont(FontLeft, dc, {1, 0, 0, 1}, "Times New Roman");
     }
 }
 
@@ -164,6 +166,13 @@ void TForm1::CreateCamera(TCamera*& camera, TCamera**& cameraRef) {
     camera->AlignScene();
     camera->PositionCamera(StartEye, StartPointOfRotation, StartUp);
     camera->CameraAxes = true;
+}
+
+// One quadric serves both views' axis cylinders.
+void TForm1::CreateQuadric() {
+    Quadric = gluNewQuadric();
+    gluQuadricNormals(Quadric, GLU_SMOOTH);
+    gluQuadricOrientation(Quadric, GLU_OUTSIDE);
 }
 
 // The view's labels, built in its context, which is current.
@@ -184,6 +193,9 @@ void TForm1::FormDestroy() {
     // Each field is emptied before its camera goes, so nothing can reach a freed one.
     delete std::exchange(CameraLeft, nullptr);
     delete std::exchange(CameraRight, nullptr);
+    if (Quadric != nullptr) {
+        gluDeleteQuadric(std::exchange(Quadric, nullptr));
+    }
     delete std::exchange(FontLeft, nullptr);
     delete std::exchange(FontRight, nullptr);
     MakeCurrent(DCLeft, nullptr);
@@ -228,18 +240,16 @@ void TForm1::SetupProjection(TDeviceContext dc, TRenderingContext rc, double asp
 }
 
 void TForm1::FormPaint() {
-    RenderView(DCLeft, RCLeft, CameraRefLeft);
-    RenderView(DCRight, RCRight, CameraRefRight);
+    RenderView(DCLeft, RCLeft, CameraRefLeft, FontLeft);
+    RenderView(DCRight, RCRight, CameraRefRight, FontRight);
 }
 
-void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** cameraRef) {
+void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** cameraRef,
+                        TMyFont* font) {
     // Also covers a view whose start-up failed before its camera was made.
     const TCamera* camera = cameraRef != nullptr ? *cameraRef : nullptr;
     if (camera == nullptr || !camera->Valid) {
         return;
-    }
-    if (rc == nullptr) {
-        return;  // the view was never built
     }
     if (!MakeCurrent(dc, rc)) {
         Raise(WithErrorCode("wglMakeCurrent failed (Render)"));
@@ -248,6 +258,7 @@ void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** camer
     glClearColor(0, 130, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     camera->ApplyView();
+    DrawScene(cameraRef, font);
     glFlush();
     glFinish();
     SwapBuffers(dc);
