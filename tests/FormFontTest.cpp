@@ -89,6 +89,34 @@ bool Bluish(TRgb c) {
     return c.b >= 100 && 3 * c.r <= c.b && 3 * c.g <= c.b;
 }
 
+// The frame a view last rendered, read from its context's back buffer. Unlike a grab of the
+// screen this cannot catch another window that happens to lie over the view.
+class RenderedFrame {
+  public:
+    RenderedFrame(TDeviceContext dc, TRenderingContext rc) {
+        EXPECT_TRUE(MakeCurrent(dc, rc));
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        width_ = viewport[2];
+        height_ = viewport[3];
+        pixels_.resize(std::size_t(width_) * std::size_t(height_) * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+    }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    TRgb At(int x, int y) const {
+        const std::size_t i = (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 3;
+        return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+    }
+
+  private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<unsigned char> pixels_;
+};
+
 class FormLabels : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -109,10 +137,10 @@ class FormLabels : public ::testing::Test {
     std::vector<TPixel> LabelPixels(const TView& view) {
         view.font->SetEnabled(false);
         form.FormPaint();
-        const FrontBuffer without(view.dc, view.rc);
+        const RenderedFrame without(view.dc, view.rc);
         view.font->SetEnabled(true);
         form.FormPaint();
-        const FrontBuffer with(view.dc, view.rc);
+        const RenderedFrame with(view.dc, view.rc);
         std::vector<TPixel> changed;
         int wrongColour = 0;
         for (int y = 0; y < with.Height(); ++y) {
