@@ -9,6 +9,10 @@
 #include <QPalette>
 #include <QTimer>
 
+#include <utility>
+
+#include "lighting/MyLight.h"
+#include "lighting/MyMaterial.h"
 #include "platform/Cursors.h"
 #include "platform/Errors.h"
 #include "platform/GLSurface.h"
@@ -122,6 +126,85 @@ void TForm1::FormCreate() {
     RegisterApplicationCursor(2, "ROTATE");
     RegisterApplicationCursor(3, "SELECT");
     SetApplicationCursor(3);
+    CreateLights();
+    CreateMaterials();
+}
+
+void TForm1::CreateLights() {
+    LightLeft = new TMyLight(this);
+    LightRight = new TMyLight(this);
+    LightRefLeft = &LightLeft;
+    LightRefRight = &LightRight;
+    SetLightDefaults(LightRefLeft);
+    LightLeft->SetCutoff(90.0);
+    LightLeft->SetSpotLight(true);
+    SetLightDefaults(LightRefRight);
+}
+
+void TForm1::CreateMaterials() {
+    MaterialLeft = new TMyMaterial(this);
+    MaterialRight = new TMyMaterial(this);
+    MaterialRefLeft = &MaterialLeft;
+    MaterialRefRight = &MaterialRight;
+    SetMaterialDefaults(MaterialRefLeft);
+    SetMaterialDefaults(MaterialRefRight);
+}
+
+void TForm1::SetLightDefaults(TMyLight** light) {
+    if (light == nullptr || *light == nullptr) {
+        return;  // start-up stopped before the light was made
+    }
+    TMyLight& l = **light;
+    l.SetEnabled(true);
+    l.SetWhich(1);
+    l.SetCutoff(180);
+    l.SetShade(shSmooth);
+    l.SetPosition(true);
+    l.SetDirection(true);
+    l.SetSpotLight(false);
+    l.SetAmbientRed(1.0f);
+    l.SetAmbientGreen(1.0f);
+    l.SetAmbientBlue(1.0f);
+    l.SetAmbientAlpha(1.0f);
+    l.SetDiffuseRed(1.0f);
+    l.SetDiffuseGreen(1.0f);
+    l.SetDiffuseBlue(1.0f);
+    l.SetDiffuseAlpha(1.0f);
+    l.SetSpecularRed(1.0f);
+    l.SetSpecularGreen(1.0f);
+    l.SetSpecularBlue(1.0f);
+    l.SetSpecularAlpha(1.0f);
+    l.SetSpotDirectX(-100);
+    l.SetSpotDirectY(0);
+    l.SetSpotDirectZ(0);
+    l.SetLightPlaceX(70);
+    l.SetLightPlaceY(100);
+    l.SetLightPlaceZ(-50);
+    l.SetLightPlaceW(1);
+}
+
+void TForm1::SetMaterialDefaults(TMyMaterial** material) {
+    if (material == nullptr || *material == nullptr) {
+        return;  // start-up stopped before the material was made
+    }
+    TMyMaterial& m = **material;
+    m.SetEnabled(true);
+    m.SetsFace(faFrontAndBack);
+    m.SetdFace(faFrontAndBack);
+    m.SetaFace(faFrontAndBack);
+    m.SetmShine(1.0f);
+    m.SetAmbientRed(1.0f);
+    m.SetAmbientGreen(1.0f);
+    m.SetAmbientBlue(1.0f);
+    m.SetAmbientAlpha(1.0f);
+    m.SetDiffuseRed(1.0f);
+    m.SetDiffuseGreen(1.0f);
+    m.SetDiffuseBlue(1.0f);
+    m.SetDiffuseAlpha(1.0f);
+    m.SetSpecularRed(1.0f);
+    m.SetSpecularGreen(1.0f);
+    m.SetSpecularBlue(1.0f);
+    m.SetSpecularAlpha(1.0f);
 }
 
 // Builds one view's context; the view's own objects follow with its context current.
@@ -143,12 +226,20 @@ void TForm1::FormDestroy() {
         return;
     }
     destroyed_ = true;
+    FreeLightsAndMaterials();
     MakeCurrent(DCLeft, nullptr);
     DeleteContext(RCLeft);
     RCLeft = nullptr;
     MakeCurrent(DCRight, nullptr);
     DeleteContext(RCRight);
     RCRight = nullptr;
+}
+
+void TForm1::FreeLightsAndMaterials() {
+    delete std::exchange(LightLeft, nullptr);
+    delete std::exchange(MaterialLeft, nullptr);
+    delete std::exchange(LightRight, nullptr);
+    delete std::exchange(MaterialRight, nullptr);
 }
 
 void TForm1::LayoutPanels() {
@@ -185,20 +276,35 @@ void TForm1::SetupProjection(TDeviceContext dc, TRenderingContext rc, double asp
 }
 
 void TForm1::FormPaint() {
-    RenderView(DCLeft, RCLeft);
-    RenderView(DCRight, RCRight);
+    RenderView(DCLeft, RCLeft, LightLeft, MaterialLeft);
+    RenderView(DCRight, RCRight, LightRight, MaterialRight);
 }
 
-void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc) {
+void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TMyLight* light,
+                        TMyMaterial* material) {
     if (rc == nullptr || !IsSurfaceExposed(dc)) {
         return;
     }
     if (!MakeCurrent(dc, rc)) {
         Raise(WithErrorCode("wglMakeCurrent failed (Render)"));
     }
+    const int lightMode = RGLightBeforeRotation->ItemIndex();
+    if (lightMode == 0) {
+        // "vor": placed with the identity matrix, the light stays fixed to the viewer.
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        ApplyLighting(light, material);
+        glPopMatrix();
+    }
     // OpenGL clamps the 130 to 1: full green.
     glClearColor(0, 130, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (lightMode == 1) {
+        // "nach": placed with the camera's matrix, the light stays fixed in the scene; the
+        // values given here take effect in the next frame.
+        ApplyLighting(light, material);
+    }
     glFlush();
     glFinish();
     SwapBuffers(dc);
@@ -206,6 +312,16 @@ void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc) {
     if (LastGLError != GL_NO_ERROR) {
         const auto* text = reinterpret_cast<const char*>(gluErrorString(LastGLError));
         Raise(QString("Error in Render") + QChar(13) + QString::fromLatin1(text ? text : ""));
+    }
+}
+
+void TForm1::ApplyLighting(TMyLight* light, TMyMaterial* material) {
+    // A start-up that stopped early leaves a view without its light or material.
+    if (light != nullptr) {
+        light->Apply();
+    }
+    if (material != nullptr) {
+        material->Apply();
     }
 }
 

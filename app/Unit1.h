@@ -11,6 +11,8 @@
 
 class QLabel;
 class QTimer;
+class TMyLight;
+class TMyMaterial;
 class TPanel;
 class TRadioGroup;
 
@@ -33,7 +35,11 @@ public:
 
     void InitCameraVectors();
     void SetupProjection(TDeviceContext dc, TRenderingContext rc, double aspect, TPanel* panel);
-    void RenderView(TDeviceContext dc, TRenderingContext rc);
+    void RenderView(TDeviceContext dc, TRenderingContext rc, TMyLight* light,
+                    TMyMaterial* material);
+    void ApplyLighting(TMyLight* light, TMyMaterial* material);
+    void SetLightDefaults(TMyLight** light);
+    void SetMaterialDefaults(TMyMaterial** material);
 
     // Controls.
     TPanel* Panel1 = nullptr;
@@ -74,6 +80,14 @@ public:
     double AspectLeft = 0.0;
     double AspectRight = 0.0;
     std::uint32_t LastGLError = 0;
+    TMyLight* LightLeft = nullptr;
+    TMyLight* LightRight = nullptr;
+    TMyMaterial* MaterialLeft = nullptr;
+    TMyMaterial* MaterialRight = nullptr;
+    TMyLight** LightRefLeft = nullptr;
+    TMyLight** LightRefRight = nullptr;
+    TMyMaterial** MaterialRefLeft = nullptr;
+    TMyMaterial** MaterialRefRight = nullptr;
 
     // The client size the window is designed for.
     static constexpr int kClientWidth = 662;
@@ -93,6 +107,9 @@ private:
     void CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,
                     const QString& suffix);
     void LayoutPanels();
+    void CreateLights();
+    void CreateMaterials();
+    void FreeLightsAndMaterials();
     void ConnectSurface(TPanel* panel);
 
     TAnchorLayout anchors_{QSize(kClientWidth, kClientHeight)};
