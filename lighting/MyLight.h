@@ -39,7 +39,7 @@ class TMyLight : public QObject {
     Q_PROPERTY(float SpotDirectZ READ SpotDirectZ WRITE SetSpotDirectZ)
     Q_PROPERTY(TShade Shade READ Shade WRITE SetShade)
 
-public:
+  public:
     // Every field starts at zero; the owner gives the defaults right after construction.
     explicit TMyLight(QObject* owner);
 
@@ -110,7 +110,7 @@ public:
     TShade Shade() const { return shade_; }
     void SetShade(TShade value) { shade_ = value; }
 
-private:
+  private:
     void SendPlacement() const;
     void SendColors() const;
 

@@ -27,7 +27,7 @@ class TMyMaterial : public QObject {
     Q_PROPERTY(float mShine READ mShine WRITE SetmShine)
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
 
-public:
+  public:
     // Every field starts at zero; the owner gives the defaults right after construction.
     explicit TMyMaterial(QObject* owner);
 
@@ -75,7 +75,7 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool on) { enabled_ = on; }
 
-private:
+  private:
     // Fields whose names the accessors above carry end in an underscore.
     TFace sFace_ = faFront;
     TFace dFace_ = faFront;

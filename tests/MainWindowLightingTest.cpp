@@ -10,6 +10,7 @@
 #include "app/Unit1.h"
 #include "lighting/MyLight.h"
 #include "lighting/MyMaterial.h"
+#include "platform/GLSurface.h"
 #include "platform/RadioGroup.h"
 #include "tests/TestSupport.h"
 
@@ -70,7 +71,7 @@ void ExpectProperties(const std::vector<double>& expected, const std::vector<dou
 bool WaitForViews(const TForm1& form) {
     QElapsedTimer timer;
     timer.start();
-    while (!(IsSurfaceExposed(form.DCLeft) && IsSurfaceExposed(form.DCRight))) {
+    while (!(form.DCLeft->isExposed() && form.DCRight->isExposed())) {
         if (timer.elapsed() > 5000) {
             return false;
         }
