@@ -18,6 +18,8 @@ class QKeyEvent;
 class QLabel;
 class QTimer;
 struct GLUquadric;
+class TMyLight;
+class TMyMaterial;
 class TPanel;
 class TRadioGroup;
 
@@ -61,7 +63,11 @@ class TForm1 : public QWidget {
     void WindowMouseLeave();
     void UpdateHelpLabels();
     void SetupProjection(TDeviceContext dc, TRenderingContext rc, double aspect, TPanel* panel);
-    void RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** cameraRef);
+    void RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** cameraRef, TMyLight* light,
+                    TMyMaterial* material);
+    void ApplyLighting(TMyLight* light, TMyMaterial* material);
+    void SetLightDefaults(TMyLight** light);
+    void SetMaterialDefaults(TMyMaterial** material);
 
     // Controls.
     TPanel* Panel1 = nullptr;
@@ -110,6 +116,14 @@ class TForm1 : public QWidget {
     bool AutoRotateX = false;
     bool AutoRotateY = false;
     bool AutoRotateZ = false;
+    TMyLight* LightLeft = nullptr;
+    TMyLight* LightRight = nullptr;
+    TMyMaterial* MaterialLeft = nullptr;
+    TMyMaterial* MaterialRight = nullptr;
+    TMyLight** LightRefLeft = nullptr;
+    TMyLight** LightRefRight = nullptr;
+    TMyMaterial** MaterialRefLeft = nullptr;
+    TMyMaterial** MaterialRefRight = nullptr;
 
     // The client size the window is designed for.
     static constexpr int kClientWidth = 662;
@@ -136,6 +150,9 @@ class TForm1 : public QWidget {
     void CreateCamera(TCamera*& camera, TCamera**& cameraRef);
     void CreateQuadric();
     void LayoutPanels();
+    void CreateLights();
+    void CreateMaterials();
+    void FreeLightsAndMaterials();
     void ConnectSurface(TPanel* panel);
 
     using TButtonHandler = void (TForm1::*)(QObject*, TMouseButton, TShiftState, int, int);
