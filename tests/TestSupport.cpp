@@ -20,13 +20,17 @@ TestGLContext::~TestGLContext() {
     DeleteContext(rc_);
 }
 
-void TestGLContext::MakeCurrent() const { ::MakeCurrent(surface_.get(), rc_); }
+void TestGLContext::MakeCurrent() const {
+    ::MakeCurrent(surface_.get(), rc_);
+}
 
 ErrorRecorder::ErrorRecorder() {
     previous_ = SetErrorSink([this](const QString& message) { messages << message; });
 }
 
-ErrorRecorder::~ErrorRecorder() { SetErrorSink(previous_); }
+ErrorRecorder::~ErrorRecorder() {
+    SetErrorSink(previous_);
+}
 
 void ProcessEventsFor(int milliseconds) {
     QElapsedTimer timer;

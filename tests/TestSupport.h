@@ -12,24 +12,24 @@ class GLSurface;
 
 // A hidden surface with a context of its own, current for the fixture's lifetime.
 class TestGLContext {
-public:
+  public:
     TestGLContext();
     ~TestGLContext();
     void MakeCurrent() const;
 
-private:
+  private:
     std::unique_ptr<GLSurface> surface_;
     TRenderingContext rc_ = nullptr;
 };
 
 // Collects reported errors instead of showing the error box.
 class ErrorRecorder {
-public:
+  public:
     ErrorRecorder();
     ~ErrorRecorder();
     QStringList messages;
 
-private:
+  private:
     TErrorSink previous_;
 };
 
