@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <ostream>
 #include <vector>
 
@@ -240,3 +242,81 @@ TEST(SkyBoxList, EachFaceShowsItsOwnImageUprightFromInside) {
 }
 
 }  // namespace
+
+namespace {
+
+// The faces as the sky box lays them out (cube of half size 1): the corner with texture
+// coordinates (0, 0) and the edges along which s and t grow to 1.
+struct FaceFrame {
+    std::array<double, 3> origin, sAxis, tAxis;
+    int normalAxis;
+};
+
+const FaceFrame kFrames[6] = {
+    {{-1, -1, -1}, {2, 0, 0}, {0, 2, 0}, 2},  // BK
+    {{1, -1, 1}, {-2, 0, 0}, {0, 2, 0}, 2},   // FR
+    {{-1, -1, -1}, {2, 0, 0}, {0, 0, 2}, 1},  // DN
+    {{-1, 1, -1}, {2, 0, 0}, {0, 0, 2}, 1},   // UP
+    {{-1, -1, 1}, {0, 0, -2}, {0, 2, 0}, 0},  // LF
+    {{1, -1, -1}, {0, 0, 2}, {0, 2, 0}, 0},   // RT
+};
+
+std::array<double, 3> PointOn(const FaceFrame& f, double s, double t) {
+    std::array<double, 3> p{};
+    for (int a = 0; a < 3; ++a) {
+        p[a] = f.origin[a] + s * f.sAxis[a] + t * f.tAxis[a];
+    }
+    return p;
+}
+
+// The pixel of `image` (laid out as face `f`) nearest to the surface point p.
+TRgb PixelNear(const TVindralBmp& image, const FaceFrame& f, const std::array<double, 3>& p) {
+    double s = 0, t = 0;
+    for (int a = 0; a < 3; ++a) {
+        s += (p[a] - f.origin[a]) * f.sAxis[a] / 4;
+        t += (p[a] - f.origin[a]) * f.tAxis[a] / 4;
+    }
+    const int col = std::clamp(int(s * image.Width), 0, image.Width - 1);
+    const int row = std::clamp(int(t * image.Height), 0, image.Height - 1);
+    const std::uint8_t* px = image.Pixels.get() + (std::int64_t(row) * image.Width + col) * 4;
+    return {px[0], px[1], px[2]};
+}
+
+}  // namespace
+
+TEST(OurSkyBox, SixFacesMeetWithoutSeams) {
+    TestGLContext gl;
+    std::array<TVindralBmp, 6> faces;
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QString(TWINCAM_ASSETS_DIR "/S-%1.jpg").arg(kCodes[i]);
+        ASSERT_TRUE(faces[i].LoadFile(name)) << name.toStdString();
+        EXPECT_EQ(faces[i].Width, 1024);
+        EXPECT_EQ(faces[i].Height, 1024);
+    }
+    const int samples = 256;
+    for (int f = 0; f < 6; ++f) {
+        for (int edge = 0; edge < 4; ++edge) {
+            double difference = 0;
+            int neighbour = -1;
+            for (int k = 0; k < samples; ++k) {
+                const double along = (k + 0.5) / samples, across = edge % 2;
+                const auto p = edge < 2 ? PointOn(kFrames[f], across, along)
+                                        : PointOn(kFrames[f], along, across);
+                for (int g = 0; g < 6; ++g) {
+                    const FaceFrame& other = kFrames[g];
+                    if (g != f && p[other.normalAxis] == other.origin[other.normalAxis] &&
+                        other.normalAxis != kFrames[f].normalAxis) {
+                        neighbour = g;
+                    }
+                }
+                ASSERT_GE(neighbour, 0);
+                const TRgb a = PixelNear(faces[f], kFrames[f], p);
+                const TRgb b = PixelNear(faces[neighbour], kFrames[neighbour], p);
+                difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+            }
+            // Neighbouring pixels of one smooth picture, give or take the coding.
+            EXPECT_LT(difference / (3 * samples), 6.0)
+                << kCodes[f] << " edge " << edge << " against " << kCodes[neighbour];
+        }
+    }
+}
