@@ -9,6 +9,9 @@
 #include <QPalette>
 #include <QTimer>
 
+#include <utility>
+
+#include "camera/Camera.h"
 #include "platform/Cursors.h"
 #include "platform/Errors.h"
 #include "platform/GLSurface.h"
@@ -121,8 +124,8 @@ void TForm1::FormCreate() {
     if (!InitOpenGL()) {
         Raise(WithErrorCode("InitOpenGL failed "));
     }
-    CreateView(Panel1, DCLeft, RCLeft, "");
-    CreateView(Panel2, DCRight, RCRight, "(2) ");
+    CreateView(Panel1, DCLeft, RCLeft, CameraLeft, CameraRefLeft, "");
+    CreateView(Panel2, DCRight, RCRight, CameraRight, CameraRefRight, "(2) ");
     RegisterApplicationCursor(1, "MOVE");
     RegisterApplicationCursor(2, "ROTATE");
     RegisterApplicationCursor(3, "SELECT");
@@ -130,8 +133,8 @@ void TForm1::FormCreate() {
 }
 
 // Builds one view's context; the view's own objects follow with its context current.
-void TForm1::CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,
-                        const QString& suffix) {
+void TForm1::CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc, TCamera*& camera,
+                        TCamera**& cameraRef, const QString& suffix) {
     dc = panel->DeviceContext();
     rc = CreateRenderingContext(dc);
     if (rc == nullptr) {
@@ -141,6 +144,20 @@ void TForm1::CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc
     if (!MakeCurrent(dc, rc)) {
         Raise(WithErrorCode("wglMakeCurrent failed " + suffix));
     }
+    CreateCamera(camera, cameraRef);
+    if (panel == Panel2) {
+        camera->SpeedFactor = RightSpeedFactor;  // the left camera keeps its 1.0
+    }
+}
+
+// Needs the view's context current: placing composes matrices on its stack.
+void TForm1::CreateCamera(TCamera*& camera, TCamera**& cameraRef) {
+    camera = new TCamera;
+    cameraRef = &camera;
+    camera->Valid = true;
+    camera->AlignScene();
+    camera->PositionCamera(StartEye, StartPointOfRotation, StartUp);
+    camera->CameraAxes = true;
 }
 
 void TForm1::FormDestroy() {
@@ -148,6 +165,9 @@ void TForm1::FormDestroy() {
         return;
     }
     destroyed_ = true;
+    // Each field is emptied before its camera goes, so nothing can reach a freed one.
+    delete std::exchange(CameraLeft, nullptr);
+    delete std::exchange(CameraRight, nullptr);
     MakeCurrent(DCLeft, nullptr);
     DeleteContext(RCLeft);
     RCLeft = nullptr;
@@ -190,11 +210,16 @@ void TForm1::SetupProjection(TDeviceContext dc, TRenderingContext rc, double asp
 }
 
 void TForm1::FormPaint() {
-    RenderView(DCLeft, RCLeft);
-    RenderView(DCRight, RCRight);
+    RenderView(DCLeft, RCLeft, CameraRefLeft);
+    RenderView(DCRight, RCRight, CameraRefRight);
 }
 
-void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc) {
+void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** cameraRef) {
+    // Also covers a view whose start-up failed before its camera was made.
+    const TCamera* camera = cameraRef != nullptr ? *cameraRef : nullptr;
+    if (camera == nullptr || !camera->Valid) {
+        return;
+    }
     if (rc == nullptr) {
         return;  // the view was never built
     }
@@ -204,6 +229,7 @@ void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc) {
     // OpenGL clamps the 130 to 1: full green.
     glClearColor(0, 130, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    camera->ApplyView();
     glFlush();
     glFinish();
     SwapBuffers(dc);

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QTimer;
+class TCamera;
 class TPanel;
 class TRadioGroup;
 
@@ -33,7 +34,7 @@ class TForm1 : public QWidget {
 
     void InitCameraVectors();
     void SetupProjection(TDeviceContext dc, TRenderingContext rc, double aspect, TPanel* panel);
-    void RenderView(TDeviceContext dc, TRenderingContext rc);
+    void RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** cameraRef);
 
     // Controls.
     TPanel* Panel1 = nullptr;
@@ -61,6 +62,10 @@ class TForm1 : public QWidget {
     QTimer* Timer1 = nullptr;
 
     // Fields.
+    TCamera* CameraLeft = nullptr;
+    TCamera* CameraRight = nullptr;
+    TCamera** CameraRefLeft = nullptr;
+    TCamera** CameraRefRight = nullptr;
     TVector3 StartEye{};
     TVector3 StartPointOfRotation{};
     TVector3 StartUp{};
@@ -90,8 +95,9 @@ class TForm1 : public QWidget {
   private:
     void CreateControls();
     QLabel* AddLabel(const char* text, QRect designed, int anchors);
-    void CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,
-                    const QString& suffix);
+    void CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc, TCamera*& camera,
+                    TCamera**& cameraRef, const QString& suffix);
+    void CreateCamera(TCamera*& camera, TCamera**& cameraRef);
     void LayoutPanels();
     void ConnectSurface(TPanel* panel);
 
