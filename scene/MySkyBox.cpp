@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "camera/Camera.h"
 #include "platform/GLPlatform.h"
 
 namespace {
@@ -146,4 +147,24 @@ bool TSkyBox::BuildList(double sizeX, double sizeY, double sizeZ) {
     }
     glEndList();
     return true;
+}
+
+void TSkyBox::Draw(TCamera** camera) {
+    if (!Ready || !Enabled) {
+        return;
+    }
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushMatrix();
+    if (camera != nullptr && *camera != nullptr) {
+        (*camera)->ApplyViewAtEye();  // centred on the eye: the box never comes nearer
+    }
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);  // behind everything drawn after it
+    glLoadName(SelectionName);
+    glCallList(List);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glPopMatrix();
+    glPopAttrib();
 }

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <vector>
 
+#include "camera/Camera.h"
 #include "platform/GLSurface.h"
 #include "scene/MySkyBox.h"
 #include "tests/ImageFiles.h"
@@ -319,4 +321,129 @@ TEST(OurSkyBox, SixFacesMeetWithoutSeams) {
                 << kCodes[f] << " edge " << edge << " against " << kCodes[neighbour];
         }
     }
+}
+
+namespace {
+
+// What Draw must leave as it found it.
+struct DrawState {
+    GLboolean depthTest, texturing;
+    std::array<GLfloat, 4> color;
+    GLint activeUnit, boundOnUnit0, boundOnUnit1, matrixMode;
+    std::array<GLdouble, 16> modelview;
+    bool operator==(const DrawState&) const = default;
+};
+
+DrawState Capture() {
+    const TActiveTextureProc activeTexture = CurrentExtensions().ActiveTexture;
+    DrawState s{};
+    glGetBooleanv(GL_DEPTH_TEST, &s.depthTest);
+    glGetBooleanv(GL_TEXTURE_2D, &s.texturing);
+    glGetFloatv(GL_CURRENT_COLOR, s.color.data());
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &s.activeUnit);
+    glGetIntegerv(GL_MATRIX_MODE, &s.matrixMode);
+    glGetDoublev(GL_MODELVIEW_MATRIX, s.modelview.data());
+    activeTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.boundOnUnit0);
+    activeTexture(GL_TEXTURE1);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.boundOnUnit1);
+    activeTexture(GLenum(s.activeUnit));
+    return s;
+}
+
+std::unique_ptr<TCamera> PlacedCamera(const TVector3& eye, const TVector3& target) {
+    auto camera = std::make_unique<TCamera>();
+    camera->Valid = true;
+    camera->AlignScene();
+    camera->PositionCamera(eye, target, MakeVector(0, 1, 0));
+    return camera;
+}
+
+void LoadSky(TSkyBox& sky) {
+    sky.BaseName = "S";
+    sky.Enabled = true;
+    sky.LoadTextures();
+}
+
+}  // namespace
+
+TEST_F(SkyBoxSelection, DrawLeavesTheStateAsItFoundIt) {
+    folder.WriteSet(".bmp", false, 6, 10);
+    folder.WriteSet(".bmp", true, 6, 20);  // the list then also binds a detail on unit 1
+    TSkyBox sky;
+    LoadSky(sky);
+    ASSERT_TRUE(sky.DetailsLoaded);
+    std::unique_ptr<TCamera> camera = PlacedCamera(MakeVector(3, 4, -50), MakeVector(0, 0, 0));
+    TCamera* field = camera.get();
+    const TActiveTextureProc activeTexture = CurrentExtensions().ActiveTexture;
+    GLuint mine[2] = {};
+    glGenTextures(2, mine);
+    for (bool depthAndNoTexturing : {true, false}) {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslated(1, 2, 3);
+        glRotated(30, 0, 1, 0);
+        depthAndNoTexturing ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        depthAndNoTexturing ? glDisable(GL_TEXTURE_2D) : glEnable(GL_TEXTURE_2D);
+        glColor4f(0.25f, 0.5f, 0.75f, 0.125f);
+        activeTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, mine[1]);
+        activeTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, mine[0]);
+        const DrawState before = Capture();
+        sky.Draw(&field);
+        EXPECT_TRUE(Capture() == before) << "depth test on, texturing off: " << depthAndNoTexturing;
+    }
+    glDeleteTextures(2, mine);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(SkyBoxDraw, ShowsTheFaceAheadOfTheEyeOnlyWhenReadyAndEnabled) {
+    ShownView view(64);
+    ASSERT_TRUE(view.Ready());
+    InTemporaryFolder folder;
+    const std::uint8_t reds[6] = {40, 80, 120, 160, 200, 240};
+    for (int i = 0; i < 6; ++i) {
+        WriteFile(QDir::currentPath(), QString("S-%1.bmp").arg(kCodes[i]),
+                  SolidImage(".bmp", 4, reds[i], 0, 0));
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, 1, 0.1, 1024);  // as the views have it
+    glEnable(GL_DEPTH_TEST);
+    const auto drawn = [&](TSkyBox& sky, TCamera* camera) {
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        camera->ApplyView();
+        sky.Draw(&camera);
+        return view.Pixel(0.5, 0.5);
+    };
+    // Far from the centre of the scene the box still surrounds the eye.
+    const struct {
+        TVector3 eye, target;
+        int face;
+    } looks[] = {
+        {{0, 30, -60}, {0, 0, 0}, 1},    // the start placement sees FR beneath the horizon
+        {{300, 0, 0}, {300, 0, -1}, 0},  // BK
+        {{0, 0, 600},
+         {0, 0, 500},
+         0},                          // BK, from outside the box if it were not centred on the eye
+        {{50, 0, 0}, {60, 0, 0}, 5},  // RT
+        {{0, 0, 0}, {0, 10, 0.01}, 3},  // UP
+    };
+    TSkyBox sky;
+    LoadSky(sky);
+    ASSERT_TRUE(sky.Ready);
+    for (const auto& look : looks) {
+        std::unique_ptr<TCamera> camera = PlacedCamera(look.eye, look.target);
+        EXPECT_EQ(drawn(sky, camera.get()), (TRgb{reds[look.face], 0, 0})) << kCodes[look.face];
+    }
+
+    std::unique_ptr<TCamera> camera = PlacedCamera(MakeVector(0, 0, 0), MakeVector(0, 0, 1));
+    sky.Enabled = false;
+    EXPECT_EQ(drawn(sky, camera.get()), (TRgb{0, 0, 255})) << "disabled";
+    TSkyBox unloaded;
+    unloaded.Enabled = true;
+    EXPECT_EQ(drawn(unloaded, camera.get()), (TRgb{0, 0, 255})) << "never loaded";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
