@@ -44,6 +44,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setPalette(background);
     setAutoFillBackground(true);
     CreateControls();
+    ConnectInput();
     resize(kClientWidth, kClientHeight);
     move(0, 0);
     RunGuarded([this] { FormCreate(); });
@@ -124,17 +125,25 @@ void TForm1::FormCreate() {
     if (!InitOpenGL()) {
         Raise(WithErrorCode("InitOpenGL failed "));
     }
-    CreateView(Panel1, DCLeft, RCLeft, CameraLeft, CameraRefLeft, "");
-    CreateView(Panel2, DCRight, RCRight, CameraRight, CameraRefRight, "(2) ");
+    CreateContext(Panel1, DCLeft, RCLeft, "");
+    CreateCamera(CameraLeft, CameraRefLeft);
+    CreateContext(Panel2, DCRight, RCRight, "(2) ");
+    CreateCamera(CameraRight, CameraRefRight);
+    CameraRight->SpeedFactor = RightSpeedFactor;  // the left camera keeps its 1.0
     RegisterApplicationCursor(1, "MOVE");
     RegisterApplicationCursor(2, "ROTATE");
     RegisterApplicationCursor(3, "SELECT");
     SetApplicationCursor(3);
+    UpdateHelpLabels();
+    CreateQuadric();
+    AutoRotateX = false;
+    AutoRotateY = true;
+    AutoRotateZ = false;
 }
 
-// Builds one view's context; the view's own objects follow with its context current.
-void TForm1::CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc, TCamera*& camera,
-                        TCamera**& cameraRef, const QString& suffix) {
+// Makes a view's context and leaves it current: the view's objects are built in it.
+void TForm1::CreateContext(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,
+                           const QString& suffix) {
     dc = panel->DeviceContext();
     rc = CreateRenderingContext(dc);
     if (rc == nullptr) {
@@ -143,10 +152,6 @@ void TForm1::CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc
     ActivateRenderingContext(dc, rc);
     if (!MakeCurrent(dc, rc)) {
         Raise(WithErrorCode("wglMakeCurrent failed " + suffix));
-    }
-    CreateCamera(camera, cameraRef);
-    if (panel == Panel2) {
-        camera->SpeedFactor = RightSpeedFactor;  // the left camera keeps its 1.0
     }
 }
 
@@ -160,6 +165,13 @@ void TForm1::CreateCamera(TCamera*& camera, TCamera**& cameraRef) {
     camera->CameraAxes = true;
 }
 
+// One quadric serves both views' axis cylinders.
+void TForm1::CreateQuadric() {
+    Quadric = gluNewQuadric();
+    gluQuadricNormals(Quadric, GLU_SMOOTH);
+    gluQuadricOrientation(Quadric, GLU_OUTSIDE);
+}
+
 void TForm1::FormDestroy() {
     if (destroyed_) {
         return;
@@ -168,6 +180,9 @@ void TForm1::FormDestroy() {
     // Each field is emptied before its camera goes, so nothing can reach a freed one.
     delete std::exchange(CameraLeft, nullptr);
     delete std::exchange(CameraRight, nullptr);
+    if (Quadric != nullptr) {
+        gluDeleteQuadric(std::exchange(Quadric, nullptr));
+    }
     MakeCurrent(DCLeft, nullptr);
     DeleteContext(RCLeft);
     RCLeft = nullptr;
@@ -220,9 +235,6 @@ void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** camer
     if (camera == nullptr || !camera->Valid) {
         return;
     }
-    if (rc == nullptr) {
-        return;  // the view was never built
-    }
     if (!MakeCurrent(dc, rc)) {
         Raise(WithErrorCode("wglMakeCurrent failed (Render)"));
     }
@@ -230,6 +242,7 @@ void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** camer
     glClearColor(0, 130, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     camera->ApplyView();
+    DrawScene(cameraRef);
     glFlush();
     glFinish();
     SwapBuffers(dc);
