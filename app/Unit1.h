@@ -20,6 +20,7 @@ class QTimer;
 struct GLUquadric;
 class TPanel;
 class TRadioGroup;
+class TSkyBox;
 
 // Half the edge of the scene's wire cube.
 constexpr double CubeHalfSize = 10.0;
@@ -39,7 +40,7 @@ class TForm1 : public QWidget {
     void FormPaint();
 
     void InitCameraVectors();
-    void DrawScene(TCamera** cameraRef);
+    void DrawScene(TSkyBox* skyBox, TCamera** cameraRef);
 
     // Input: every event goes to both cameras, left first.
     void FormMouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
@@ -61,7 +62,7 @@ class TForm1 : public QWidget {
     void WindowMouseLeave();
     void UpdateHelpLabels();
     void SetupProjection(TDeviceContext dc, TRenderingContext rc, double aspect, TPanel* panel);
-    void RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** cameraRef);
+    void RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox, TCamera** cameraRef);
 
     // Controls.
     TPanel* Panel1 = nullptr;
@@ -105,6 +106,8 @@ class TForm1 : public QWidget {
     double FovY = 0.0;
     double AspectLeft = 0.0;
     double AspectRight = 0.0;
+    TSkyBox* SkyBoxLeft = nullptr;
+    TSkyBox* SkyBoxRight = nullptr;
     std::uint32_t LastGLError = 0;
     GLUquadric* Quadric = nullptr;
     bool AutoRotateX = false;
@@ -134,6 +137,7 @@ class TForm1 : public QWidget {
     void CreateContext(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,
                        const QString& suffix);
     void CreateCamera(TCamera*& camera, TCamera**& cameraRef);
+    void CreateSkyBox(TSkyBox*& skyBox);
     void CreateQuadric();
     void LayoutPanels();
     void ConnectSurface(TPanel* panel);
