@@ -19,6 +19,7 @@
 #include "platform/GLSurface.h"
 #include "platform/Panel.h"
 #include "platform/RadioGroup.h"
+#include "scene/MySkyBox.h"
 
 namespace {
 
@@ -128,8 +129,10 @@ void TForm1::FormCreate() {
         Raise(WithErrorCode("InitOpenGL failed "));
     }
     CreateContext(Panel1, DCLeft, RCLeft, "");
+    CreateSkyBox(SkyBoxLeft);
     CreateCamera(CameraLeft, CameraRefLeft);
     CreateContext(Panel2, DCRight, RCRight, "(2) ");
+    CreateSkyBox(SkyBoxRight);
     CreateCamera(CameraRight, CameraRefRight);
     CameraRight->SpeedFactor = RightSpeedFactor;  // the left camera keeps its 1.0
     RegisterApplicationCursor(1, "MOVE");
@@ -246,6 +249,14 @@ void TForm1::CreateCamera(TCamera*& camera, TCamera**& cameraRef) {
     camera->CameraAxes = true;
 }
 
+// Needs the view's context current: the textures and the list belong to it.
+void TForm1::CreateSkyBox(TSkyBox*& skyBox) {
+    skyBox = new TSkyBox;
+    skyBox->BaseName = "S";  // the face files are S-BK.jpg ... in the working directory
+    skyBox->Enabled = true;
+    skyBox->LoadTextures();
+}
+
 // One quadric serves both views' axis cylinders.
 void TForm1::CreateQuadric() {
     Quadric = gluNewQuadric();
@@ -264,6 +275,15 @@ void TForm1::FormDestroy() {
     if (Quadric != nullptr) {
         gluDeleteQuadric(std::exchange(Quadric, nullptr));
     }
+    // Each sky box goes with its own context current, where its textures and list live.
+    if (RCLeft != nullptr) {
+        MakeCurrent(DCLeft, RCLeft);
+    }
+    delete std::exchange(SkyBoxLeft, nullptr);
+    if (RCRight != nullptr) {
+        MakeCurrent(DCRight, RCRight);
+    }
+    delete std::exchange(SkyBoxRight, nullptr);
     FreeLightsAndMaterials();
     MakeCurrent(DCLeft, nullptr);
     DeleteContext(RCLeft);
@@ -314,12 +334,12 @@ void TForm1::SetupProjection(TDeviceContext dc, TRenderingContext rc, double asp
 }
 
 void TForm1::FormPaint() {
-    RenderView(DCLeft, RCLeft, CameraRefLeft, LightLeft, MaterialLeft);
-    RenderView(DCRight, RCRight, CameraRefRight, LightRight, MaterialRight);
+    RenderView(DCLeft, RCLeft, SkyBoxLeft, CameraRefLeft, LightLeft, MaterialLeft);
+    RenderView(DCRight, RCRight, SkyBoxRight, CameraRefRight, LightRight, MaterialRight);
 }
 
-void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** cameraRef,
-                        TMyLight* light, TMyMaterial* material) {
+void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox,
+                        TCamera** cameraRef, TMyLight* light, TMyMaterial* material) {
     // Also covers a view whose start-up failed before its camera was made.
     const TCamera* camera = cameraRef != nullptr ? *cameraRef : nullptr;
     if (camera == nullptr || !camera->Valid) {
@@ -341,7 +361,7 @@ void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** camer
     glClearColor(0, 130, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     camera->ApplyView();
-    DrawScene(cameraRef);
+    DrawScene(skyBox, cameraRef);
     if (lightMode == 1) {
         // "nach": placed with the camera's matrix, the light stays fixed in the scene; the
         // values given here take effect in the next frame.

@@ -22,6 +22,7 @@ class TMyLight;
 class TMyMaterial;
 class TPanel;
 class TRadioGroup;
+class TSkyBox;
 
 // Half the edge of the scene's wire cube.
 constexpr double CubeHalfSize = 10.0;
@@ -41,7 +42,7 @@ class TForm1 : public QWidget {
     void FormPaint();
 
     void InitCameraVectors();
-    void DrawScene(TCamera** cameraRef);
+    void DrawScene(TSkyBox* skyBox, TCamera** cameraRef);
 
     // Input: every event goes to both cameras, left first.
     void FormMouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
@@ -63,8 +64,8 @@ class TForm1 : public QWidget {
     void WindowMouseLeave();
     void UpdateHelpLabels();
     void SetupProjection(TDeviceContext dc, TRenderingContext rc, double aspect, TPanel* panel);
-    void RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** cameraRef, TMyLight* light,
-                    TMyMaterial* material);
+    void RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox, TCamera** cameraRef,
+                    TMyLight* light, TMyMaterial* material);
     void ApplyLighting(TMyLight* light, TMyMaterial* material);
     void SetLightDefaults(TMyLight** light);
     void SetMaterialDefaults(TMyMaterial** material);
@@ -111,6 +112,8 @@ class TForm1 : public QWidget {
     double FovY = 0.0;
     double AspectLeft = 0.0;
     double AspectRight = 0.0;
+    TSkyBox* SkyBoxLeft = nullptr;
+    TSkyBox* SkyBoxRight = nullptr;
     std::uint32_t LastGLError = 0;
     GLUquadric* Quadric = nullptr;
     bool AutoRotateX = false;
@@ -148,6 +151,7 @@ class TForm1 : public QWidget {
     void CreateContext(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,
                        const QString& suffix);
     void CreateCamera(TCamera*& camera, TCamera**& cameraRef);
+    void CreateSkyBox(TSkyBox*& skyBox);
     void CreateQuadric();
     void LayoutPanels();
     void CreateLights();

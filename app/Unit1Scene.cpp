@@ -5,6 +5,7 @@
 
 #include "app/Unit1.h"
 #include "camera/Camera.h"
+#include "scene/MySkyBox.h"
 
 namespace {
 
@@ -117,8 +118,11 @@ void DrawCross(const TVector3& p) {
 
 }  // namespace
 
-void TForm1::DrawScene(TCamera** cameraRef) {
+void TForm1::DrawScene(TSkyBox* skyBox, TCamera** cameraRef) {
     const TCamera& camera = **cameraRef;
+    if (skyBox != nullptr) {
+        skyBox->Draw(cameraRef);
+    }
     DrawWireCube();
     if (Quadric != nullptr) {
         for (const TQuadricPiece& piece : kPieces) {
