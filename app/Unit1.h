@@ -20,8 +20,11 @@ class QLabel;
 class QTimer;
 struct GLUquadric;
 class TMyFont;
+class TMyLight;
+class TMyMaterial;
 class TPanel;
 class TRadioGroup;
+class TSkyBox;
 
 // Half the edge of the scene's wire cube.
 constexpr double CubeHalfSize = 10.0;
@@ -41,7 +44,7 @@ class TForm1 : public QWidget {
     void FormPaint();
 
     void InitCameraVectors();
-    void DrawScene(TCamera** cameraRef, TMyFont* font);
+    void DrawScene(TSkyBox* skyBox, TCamera** cameraRef, TMyFont* font);
 
     // Input: every event goes to both cameras, left first.
     void FormMouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
@@ -49,7 +52,7 @@ class TForm1 : public QWidget {
     void FormMouseMove(QObject* sender, TShiftState shift, int x, int y);
     void FormMouseWheel(QObject* sender, TShiftState shift, int wheelDelta, QPoint mousePos,
                         bool& handled);
-    // True when the window acted on the key (it then goes to no control).
+    // True when a camera or the window acted on the key.
     bool FormKeyDown(QObject* sender, int key, TShiftState shift);
     void FormKeyUp(QObject* sender, int key, TShiftState shift);
     void Panel1MouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
@@ -63,7 +66,11 @@ class TForm1 : public QWidget {
     void WindowMouseLeave();
     void UpdateHelpLabels();
     void SetupProjection(TDeviceContext dc, TRenderingContext rc, double aspect, TPanel* panel);
-    void RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** cameraRef, TMyFont* font);
+    void RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox, TCamera** cameraRef,
+                    TMyFont* font, TMyLight* light, TMyMaterial* material);
+    void ApplyLighting(TMyLight* light, TMyMaterial* material);
+    void SetLightDefaults(TMyLight** light);
+    void SetMaterialDefaults(TMyMaterial** material);
 
     // Controls.
     TPanel* Panel1 = nullptr;
@@ -109,11 +116,21 @@ class TForm1 : public QWidget {
     double FovY = 0.0;
     double AspectLeft = 0.0;
     double AspectRight = 0.0;
+    TSkyBox* SkyBoxLeft = nullptr;
+    TSkyBox* SkyBoxRight = nullptr;
     std::uint32_t LastGLError = 0;
     GLUquadric* Quadric = nullptr;
     bool AutoRotateX = false;
     bool AutoRotateY = false;
     bool AutoRotateZ = false;
+    TMyLight* LightLeft = nullptr;
+    TMyLight* LightRight = nullptr;
+    TMyMaterial* MaterialLeft = nullptr;
+    TMyMaterial* MaterialRight = nullptr;
+    TMyLight** LightRefLeft = nullptr;
+    TMyLight** LightRefRight = nullptr;
+    TMyMaterial** MaterialRefLeft = nullptr;
+    TMyMaterial** MaterialRefRight = nullptr;
 
     // The client size the window is designed for.
     static constexpr int kClientWidth = 662;
@@ -140,8 +157,12 @@ class TForm1 : public QWidget {
     void CreateCamera(TCamera*& camera, TCamera**& cameraRef);
     void CreateFont(TMyFont*& font, TDeviceContext dc, const std::array<float, 4>& color,
                     const QString& face);
+    void CreateSkyBox(TSkyBox*& skyBox);
     void CreateQuadric();
     void LayoutPanels();
+    void CreateLights();
+    void CreateMaterials();
+    void FreeLightsAndMaterials();
     void ConnectSurface(TPanel* panel);
 
     using TButtonHandler = void (TForm1::*)(QObject*, TMouseButton, TShiftState, int, int);
@@ -156,12 +177,6 @@ class TForm1 : public QWidget {
     bool IsOwnControl(QObject* target) const;
     bool DeliverKey(QKeyEvent* event);
 
-    struct TKeySeen {
-        const QEvent* event = nullptr;
-        quint64 timestamp = 0;
-        QEvent::Type type = QEvent::None;
-    };
-    TKeySeen lastKeyEvent_;
     TAnchorLayout anchors_{QSize(kClientWidth, kClientHeight)};
     bool destroyed_ = false;
 };

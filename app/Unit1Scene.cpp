@@ -8,6 +8,7 @@
 #include "app/Unit1.h"
 #include "camera/Camera.h"
 #include "scene/MyFont.h"
+#include "scene/MySkyBox.h"
 
 namespace {
 
@@ -135,8 +136,11 @@ void DrawAxisLabels(TMyFont* font, const TVector3& p, const char* kind, TCamera*
 
 }  // namespace
 
-void TForm1::DrawScene(TCamera** cameraRef, TMyFont* font) {
+void TForm1::DrawScene(TSkyBox* skyBox, TCamera** cameraRef, TMyFont* font) {
     const TCamera& camera = **cameraRef;
+    if (skyBox != nullptr) {
+        skyBox->Draw(cameraRef);
+    }
     DrawWireCube();
     if (Quadric != nullptr) {
         for (const TQuadricPiece& piece : kPieces) {
