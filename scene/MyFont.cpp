@@ -288,6 +288,12 @@ void TMyFont::DrawText(const char* text, const TVector3& position, TCamera** cam
     GLfloat settled[4];
     glGetFloatv(GL_CURRENT_COLOR, settled);
     glPopAttrib();
+    // Mesa also leaves colour tracking stuck on the label's colour after glPopAttrib, so the
+    // next frame's objects would take it; switching tracking on anew lets it follow again.
+    if (glIsEnabled(GL_COLOR_MATERIAL)) {
+        glDisable(GL_COLOR_MATERIAL);
+        glEnable(GL_COLOR_MATERIAL);
+    }
     glPopMatrix();
 }
 

@@ -184,3 +184,30 @@ TEST_F(MyFontDrawTest, LabelLeavesTheOpenGLStateAlone) {
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 }
+
+// With colour tracking on, what is drawn after a label takes its own colour, not the label's.
+TEST_F(MyFontDrawTest, LabelLeavesColourTrackingWorking) {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glColor3f(0, 0, 1);
+    font->SetColor({1, 0, 0, 1});
+    ASSERT_FALSE(Label("X", {0, 0, 0}).empty());
+    const auto after = CapturePolygons([] {
+        glLoadIdentity();
+        glColor3f(0, 0, 1);
+        glBegin(GL_TRIANGLES);
+        glNormal3f(0, 0, 1);
+        glVertex3f(0, 0, 0);
+        glVertex3f(1, 0, 0);
+        glVertex3f(0, 1, 0);
+        glEnd();
+    });
+    glPopAttrib();
+    ASSERT_EQ(after.size(), 1u);
+    for (const auto& color : after.front().colors) {
+        EXPECT_EQ(color[0], 0.0f);
+        EXPECT_GT(color[2], 0.5f);
+    }
+}
