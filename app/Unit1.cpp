@@ -11,6 +11,7 @@
 
 #include <utility>
 
+#include "camera/Camera.h"
 #include "lighting/MyLight.h"
 #include "lighting/MyMaterial.h"
 #include "platform/Cursors.h"
@@ -45,6 +46,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setPalette(background);
     setAutoFillBackground(true);
     CreateControls();
+    ConnectInput();
     resize(kClientWidth, kClientHeight);
     move(0, 0);
     RunGuarded([this] { FormCreate(); });
@@ -125,14 +127,22 @@ void TForm1::FormCreate() {
     if (!InitOpenGL()) {
         Raise(WithErrorCode("InitOpenGL failed "));
     }
-    CreateView(Panel1, DCLeft, RCLeft, "");
-    CreateView(Panel2, DCRight, RCRight, "(2) ");
+    CreateContext(Panel1, DCLeft, RCLeft, "");
+    CreateCamera(CameraLeft, CameraRefLeft);
+    CreateContext(Panel2, DCRight, RCRight, "(2) ");
+    CreateCamera(CameraRight, CameraRefRight);
+    CameraRight->SpeedFactor = RightSpeedFactor;  // the left camera keeps its 1.0
     RegisterApplicationCursor(1, "MOVE");
     RegisterApplicationCursor(2, "ROTATE");
     RegisterApplicationCursor(3, "SELECT");
     SetApplicationCursor(3);
+    UpdateHelpLabels();
+    CreateQuadric();
     CreateLights();
     CreateMaterials();
+    AutoRotateX = false;
+    AutoRotateY = true;
+    AutoRotateZ = false;
 }
 
 void TForm1::CreateLights() {
@@ -212,9 +222,9 @@ void TForm1::SetMaterialDefaults(TMyMaterial** material) {
     m.SetSpecularAlpha(1.0f);
 }
 
-// Builds one view's context; the view's own objects follow with its context current.
-void TForm1::CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,
-                        const QString& suffix) {
+// Makes a view's context and leaves it current: the view's objects are built in it.
+void TForm1::CreateContext(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,
+                           const QString& suffix) {
     dc = panel->DeviceContext();
     rc = CreateRenderingContext(dc);
     if (rc == nullptr) {
@@ -226,11 +236,34 @@ void TForm1::CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc
     }
 }
 
+// Needs the view's context current: placing composes matrices on its stack.
+void TForm1::CreateCamera(TCamera*& camera, TCamera**& cameraRef) {
+    camera = new TCamera;
+    cameraRef = &camera;
+    camera->Valid = true;
+    camera->AlignScene();
+    camera->PositionCamera(StartEye, StartPointOfRotation, StartUp);
+    camera->CameraAxes = true;
+}
+
+// One quadric serves both views' axis cylinders.
+void TForm1::CreateQuadric() {
+    Quadric = gluNewQuadric();
+    gluQuadricNormals(Quadric, GLU_SMOOTH);
+    gluQuadricOrientation(Quadric, GLU_OUTSIDE);
+}
+
 void TForm1::FormDestroy() {
     if (destroyed_) {
         return;
     }
     destroyed_ = true;
+    // Each field is emptied before its camera goes, so nothing can reach a freed one.
+    delete std::exchange(CameraLeft, nullptr);
+    delete std::exchange(CameraRight, nullptr);
+    if (Quadric != nullptr) {
+        gluDeleteQuadric(std::exchange(Quadric, nullptr));
+    }
     FreeLightsAndMaterials();
     MakeCurrent(DCLeft, nullptr);
     DeleteContext(RCLeft);
@@ -281,14 +314,16 @@ void TForm1::SetupProjection(TDeviceContext dc, TRenderingContext rc, double asp
 }
 
 void TForm1::FormPaint() {
-    RenderView(DCLeft, RCLeft, LightLeft, MaterialLeft);
-    RenderView(DCRight, RCRight, LightRight, MaterialRight);
+    RenderView(DCLeft, RCLeft, CameraRefLeft, LightLeft, MaterialLeft);
+    RenderView(DCRight, RCRight, CameraRefRight, LightRight, MaterialRight);
 }
 
-void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TMyLight* light,
-                        TMyMaterial* material) {
-    if (rc == nullptr) {
-        return;  // the view was never built
+void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** cameraRef,
+                        TMyLight* light, TMyMaterial* material) {
+    // Also covers a view whose start-up failed before its camera was made.
+    const TCamera* camera = cameraRef != nullptr ? *cameraRef : nullptr;
+    if (camera == nullptr || !camera->Valid) {
+        return;
     }
     if (!MakeCurrent(dc, rc)) {
         Raise(WithErrorCode("wglMakeCurrent failed (Render)"));
@@ -305,6 +340,8 @@ void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TMyLight* light
     // OpenGL clamps the 130 to 1: full green.
     glClearColor(0, 130, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    camera->ApplyView();
+    DrawScene(cameraRef);
     if (lightMode == 1) {
         // "nach": placed with the camera's matrix, the light stays fixed in the scene; the
         // values given here take effect in the next frame.
