@@ -113,6 +113,9 @@ class TForm1 : public QWidget {
     double AspectRight = 0.0;
     std::uint32_t LastGLError = 0;
     GLUquadric* Quadric = nullptr;
+    bool AutoRotateX = false;
+    bool AutoRotateY = false;
+    bool AutoRotateZ = false;
     TMyLight* LightLeft = nullptr;
     TMyLight* LightRight = nullptr;
     TMyMaterial* MaterialLeft = nullptr;
@@ -121,9 +124,6 @@ class TForm1 : public QWidget {
     TMyLight** LightRefRight = nullptr;
     TMyMaterial** MaterialRefLeft = nullptr;
     TMyMaterial** MaterialRefRight = nullptr;
-    bool AutoRotateX = false;
-    bool AutoRotateY = false;
-    bool AutoRotateZ = false;
 
     // The client size the window is designed for.
     static constexpr int kClientWidth = 662;
