@@ -106,11 +106,18 @@ void TForm1::CreateControls() {
 QLabel* TForm1::AddLabel(const char* text, QRect designed, int anchors) {
     auto* label = new QLabel(QString::fromUtf8(text), this);
     anchors_.Add(label, designed, anchors);
+    FitLabel(label);
     return label;
 }
 
+// Labels size themselves to their text: the designed widths suit Tahoma, and a wider
+// substitute font must not cut the last letters off.
+void TForm1::FitLabel(QLabel* label) {
+    anchors_.GrowWidth(label, label->fontMetrics().horizontalAdvance(label->text()) + 1, size());
+}
+
 void TForm1::ConnectSurface(TPanel* panel) {
-    // A surface's first expose draws it; before that its view is skipped.
+    // A surface's first expose shows its view; until then frames are not swapped to it.
     connect(panel->Surface(), &GLSurface::Exposed, this,
             [this] { RunGuarded([this] { FormPaint(); }); });
 }
@@ -277,6 +284,12 @@ void TForm1::CreateFont(TMyFont*& font, TDeviceContext dc, const std::array<floa
     font->BuildFont(face, dc);
 }
 
+void TForm1::MakeCurrentIfBuilt(TDeviceContext dc, TRenderingContext rc) {
+    if (rc != nullptr) {
+        MakeCurrent(dc, rc);
+    }
+}
+
 void TForm1::FormDestroy() {
     if (destroyed_) {
         return;
@@ -288,23 +301,14 @@ void TForm1::FormDestroy() {
     if (Quadric != nullptr) {
         gluDeleteQuadric(std::exchange(Quadric, nullptr));
     }
-    // Each font and each sky box goes with its own context current, where its lists and
-    // textures live.
-    if (RCLeft != nullptr) {
-        MakeCurrent(DCLeft, RCLeft);
-    }
+    // A view's font lists and sky box textures belong to its own context: free them there.
+    MakeCurrentIfBuilt(DCLeft, RCLeft);
     delete std::exchange(FontLeft, nullptr);
-    if (RCRight != nullptr) {
-        MakeCurrent(DCRight, RCRight);
-    }
+    MakeCurrentIfBuilt(DCRight, RCRight);
     delete std::exchange(FontRight, nullptr);
-    if (RCLeft != nullptr) {
-        MakeCurrent(DCLeft, RCLeft);
-    }
+    MakeCurrentIfBuilt(DCLeft, RCLeft);
     delete std::exchange(SkyBoxLeft, nullptr);
-    if (RCRight != nullptr) {
-        MakeCurrent(DCRight, RCRight);
-    }
+    MakeCurrentIfBuilt(DCRight, RCRight);
     delete std::exchange(SkyBoxRight, nullptr);
     FreeLightsAndMaterials();
     MakeCurrent(DCLeft, nullptr);

@@ -19,9 +19,9 @@ class QKeyEvent;
 class QLabel;
 class QTimer;
 struct GLUquadric;
-class TMyFont;
 class TMyLight;
 class TMyMaterial;
+class TMyFont;
 class TPanel;
 class TRadioGroup;
 class TSkyBox;
@@ -152,12 +152,14 @@ class TForm1 : public QWidget {
   private:
     void CreateControls();
     QLabel* AddLabel(const char* text, QRect designed, int anchors);
+    void FitLabel(QLabel* label);
     void CreateContext(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,
                        const QString& suffix);
     void CreateCamera(TCamera*& camera, TCamera**& cameraRef);
+    void CreateSkyBox(TSkyBox*& skyBox);
     void CreateFont(TMyFont*& font, TDeviceContext dc, const std::array<float, 4>& color,
                     const QString& face);
-    void CreateSkyBox(TSkyBox*& skyBox);
+    void MakeCurrentIfBuilt(TDeviceContext dc, TRenderingContext rc);
     void CreateQuadric();
     void LayoutPanels();
     void CreateLights();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "lighting/MyLight.h"
 #include "camera/Camera.h"
 #include "platform/GLSurface.h"
 #include "scene/MyFont.h"
@@ -121,6 +122,9 @@ class FormLabels : public ::testing::Test {
   protected:
     void SetUp() override {
         form.Timer1->stop();
+        // The labels' own colours are checked; lighting would shade them.
+        form.LightLeft->SetEnabled(false);
+        form.LightRight->SetEnabled(false);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         ASSERT_TRUE(QTest::qWaitFor(
