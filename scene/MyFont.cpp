@@ -105,7 +105,7 @@ struct TGlyph {
 // A font's outlines taken unhinted at one design unit a pixel, scaled to one em = 1.0.
 class TOutlineSource {
   public:
-    TOutlineSource(const QFont& font)
+    explicit TOutlineSource(const QFont& font)
         : raw_(QRawFont::fromFont(font)),
           underline_(font.underline()),
           strikeOut_(font.strikeOut()) {
