@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "camera/Camera.h"
+#include "lighting/MyLight.h"
+#include "lighting/MyMaterial.h"
 #include "platform/Cursors.h"
 #include "platform/Errors.h"
 #include "platform/GLSurface.h"
@@ -139,9 +141,88 @@ void TForm1::FormCreate() {
     SetApplicationCursor(3);
     UpdateHelpLabels();
     CreateQuadric();
+    CreateLights();
+    CreateMaterials();
     AutoRotateX = false;
     AutoRotateY = true;
     AutoRotateZ = false;
+}
+
+void TForm1::CreateLights() {
+    LightLeft = new TMyLight(this);
+    LightRight = new TMyLight(this);
+    LightRefLeft = &LightLeft;
+    LightRefRight = &LightRight;
+    SetLightDefaults(LightRefLeft);
+    LightLeft->SetCutoff(90.0);
+    LightLeft->SetSpotLight(true);
+    SetLightDefaults(LightRefRight);
+}
+
+void TForm1::CreateMaterials() {
+    MaterialLeft = new TMyMaterial(this);
+    MaterialRight = new TMyMaterial(this);
+    MaterialRefLeft = &MaterialLeft;
+    MaterialRefRight = &MaterialRight;
+    SetMaterialDefaults(MaterialRefLeft);
+    SetMaterialDefaults(MaterialRefRight);
+}
+
+void TForm1::SetLightDefaults(TMyLight** light) {
+    if (light == nullptr || *light == nullptr) {
+        return;  // start-up stopped before the light was made
+    }
+    TMyLight& l = **light;
+    l.SetEnabled(true);
+    l.SetWhich(1);
+    l.SetCutoff(180);
+    l.SetShade(shSmooth);
+    l.SetPosition(true);
+    l.SetDirection(true);
+    l.SetSpotLight(false);
+    l.SetAmbientRed(1.0f);
+    l.SetAmbientGreen(1.0f);
+    l.SetAmbientBlue(1.0f);
+    l.SetAmbientAlpha(1.0f);
+    l.SetDiffuseRed(1.0f);
+    l.SetDiffuseGreen(1.0f);
+    l.SetDiffuseBlue(1.0f);
+    l.SetDiffuseAlpha(1.0f);
+    l.SetSpecularRed(1.0f);
+    l.SetSpecularGreen(1.0f);
+    l.SetSpecularBlue(1.0f);
+    l.SetSpecularAlpha(1.0f);
+    l.SetSpotDirectX(-100);
+    l.SetSpotDirectY(0);
+    l.SetSpotDirectZ(0);
+    l.SetLightPlaceX(70);
+    l.SetLightPlaceY(100);
+    l.SetLightPlaceZ(-50);
+    l.SetLightPlaceW(1);
+}
+
+void TForm1::SetMaterialDefaults(TMyMaterial** material) {
+    if (material == nullptr || *material == nullptr) {
+        return;  // start-up stopped before the material was made
+    }
+    TMyMaterial& m = **material;
+    m.SetEnabled(true);
+    m.SetsFace(faFrontAndBack);
+    m.SetdFace(faFrontAndBack);
+    m.SetaFace(faFrontAndBack);
+    m.SetmShine(1.0f);
+    m.SetAmbientRed(1.0f);
+    m.SetAmbientGreen(1.0f);
+    m.SetAmbientBlue(1.0f);
+    m.SetAmbientAlpha(1.0f);
+    m.SetDiffuseRed(1.0f);
+    m.SetDiffuseGreen(1.0f);
+    m.SetDiffuseBlue(1.0f);
+    m.SetDiffuseAlpha(1.0f);
+    m.SetSpecularRed(1.0f);
+    m.SetSpecularGreen(1.0f);
+    m.SetSpecularBlue(1.0f);
+    m.SetSpecularAlpha(1.0f);
 }
 
 // Makes a view's context and leaves it current: the view's objects are built in it.
@@ -203,12 +284,20 @@ void TForm1::FormDestroy() {
         MakeCurrent(DCRight, RCRight);
     }
     delete std::exchange(SkyBoxRight, nullptr);
+    FreeLightsAndMaterials();
     MakeCurrent(DCLeft, nullptr);
     DeleteContext(RCLeft);
     RCLeft = nullptr;
     MakeCurrent(DCRight, nullptr);
     DeleteContext(RCRight);
     RCRight = nullptr;
+}
+
+void TForm1::FreeLightsAndMaterials() {
+    delete std::exchange(LightLeft, nullptr);
+    delete std::exchange(MaterialLeft, nullptr);
+    delete std::exchange(LightRight, nullptr);
+    delete std::exchange(MaterialRight, nullptr);
 }
 
 void TForm1::LayoutPanels() {
@@ -245,12 +334,12 @@ void TForm1::SetupProjection(TDeviceContext dc, TRenderingContext rc, double asp
 }
 
 void TForm1::FormPaint() {
-    RenderView(DCLeft, RCLeft, SkyBoxLeft, CameraRefLeft);
-    RenderView(DCRight, RCRight, SkyBoxRight, CameraRefRight);
+    RenderView(DCLeft, RCLeft, SkyBoxLeft, CameraRefLeft, LightLeft, MaterialLeft);
+    RenderView(DCRight, RCRight, SkyBoxRight, CameraRefRight, LightRight, MaterialRight);
 }
 
 void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox,
-                        TCamera** cameraRef) {
+                        TCamera** cameraRef, TMyLight* light, TMyMaterial* material) {
     // Also covers a view whose start-up failed before its camera was made.
     const TCamera* camera = cameraRef != nullptr ? *cameraRef : nullptr;
     if (camera == nullptr || !camera->Valid) {
@@ -259,11 +348,25 @@ void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox
     if (!MakeCurrent(dc, rc)) {
         Raise(WithErrorCode("wglMakeCurrent failed (Render)"));
     }
+    const int lightMode = RGLightBeforeRotation->ItemIndex();
+    if (lightMode == 0) {
+        // "vor": placed with the identity matrix, the light stays fixed to the viewer.
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        ApplyLighting(light, material);
+        glPopMatrix();
+    }
     // OpenGL clamps the 130 to 1: full green.
     glClearColor(0, 130, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     camera->ApplyView();
     DrawScene(skyBox, cameraRef);
+    if (lightMode == 1) {
+        // "nach": placed with the camera's matrix, the light stays fixed in the scene; the
+        // values given here take effect in the next frame.
+        ApplyLighting(light, material);
+    }
     glFlush();
     glFinish();
     SwapBuffers(dc);
@@ -271,6 +374,16 @@ void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox
     if (LastGLError != GL_NO_ERROR) {
         const auto* text = reinterpret_cast<const char*>(gluErrorString(LastGLError));
         Raise(QString("Error in Render") + QChar(13) + QString::fromLatin1(text ? text : ""));
+    }
+}
+
+void TForm1::ApplyLighting(TMyLight* light, TMyMaterial* material) {
+    // A start-up that stopped early leaves a view without its light or material.
+    if (light != nullptr) {
+        light->Apply();
+    }
+    if (material != nullptr) {
+        material->Apply();
     }
 }
 

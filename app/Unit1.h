@@ -18,6 +18,8 @@ class QKeyEvent;
 class QLabel;
 class QTimer;
 struct GLUquadric;
+class TMyLight;
+class TMyMaterial;
 class TPanel;
 class TRadioGroup;
 class TSkyBox;
@@ -48,7 +50,7 @@ class TForm1 : public QWidget {
     void FormMouseMove(QObject* sender, TShiftState shift, int x, int y);
     void FormMouseWheel(QObject* sender, TShiftState shift, int wheelDelta, QPoint mousePos,
                         bool& handled);
-    // True when the window acted on the key (it then goes to no control).
+    // True when a camera or the window acted on the key.
     bool FormKeyDown(QObject* sender, int key, TShiftState shift);
     void FormKeyUp(QObject* sender, int key, TShiftState shift);
     void Panel1MouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
@@ -62,7 +64,11 @@ class TForm1 : public QWidget {
     void WindowMouseLeave();
     void UpdateHelpLabels();
     void SetupProjection(TDeviceContext dc, TRenderingContext rc, double aspect, TPanel* panel);
-    void RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox, TCamera** cameraRef);
+    void RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox, TCamera** cameraRef,
+                    TMyLight* light, TMyMaterial* material);
+    void ApplyLighting(TMyLight* light, TMyMaterial* material);
+    void SetLightDefaults(TMyLight** light);
+    void SetMaterialDefaults(TMyMaterial** material);
 
     // Controls.
     TPanel* Panel1 = nullptr;
@@ -113,6 +119,14 @@ class TForm1 : public QWidget {
     bool AutoRotateX = false;
     bool AutoRotateY = false;
     bool AutoRotateZ = false;
+    TMyLight* LightLeft = nullptr;
+    TMyLight* LightRight = nullptr;
+    TMyMaterial* MaterialLeft = nullptr;
+    TMyMaterial* MaterialRight = nullptr;
+    TMyLight** LightRefLeft = nullptr;
+    TMyLight** LightRefRight = nullptr;
+    TMyMaterial** MaterialRefLeft = nullptr;
+    TMyMaterial** MaterialRefRight = nullptr;
 
     // The client size the window is designed for.
     static constexpr int kClientWidth = 662;
@@ -140,6 +154,9 @@ class TForm1 : public QWidget {
     void CreateSkyBox(TSkyBox*& skyBox);
     void CreateQuadric();
     void LayoutPanels();
+    void CreateLights();
+    void CreateMaterials();
+    void FreeLightsAndMaterials();
     void ConnectSurface(TPanel* panel);
 
     using TButtonHandler = void (TForm1::*)(QObject*, TMouseButton, TShiftState, int, int);
@@ -154,12 +171,6 @@ class TForm1 : public QWidget {
     bool IsOwnControl(QObject* target) const;
     bool DeliverKey(QKeyEvent* event);
 
-    struct TKeySeen {
-        const QEvent* event = nullptr;
-        quint64 timestamp = 0;
-        QEvent::Type type = QEvent::None;
-    };
-    TKeySeen lastKeyEvent_;
     TAnchorLayout anchors_{QSize(kClientWidth, kClientHeight)};
     bool destroyed_ = false;
 };
