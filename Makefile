@@ -24,7 +24,7 @@ run: build
 
 test: build
 	@mkdir -p $(BUILD_DIR)/runtime && chmod 700 $(BUILD_DIR)/runtime
-	cd $(BUILD_DIR) && $(TEST_ENV) $(XVFB) ctest --output-on-failure -j $(JOBS) </dev/null
+	cd $(BUILD_DIR) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS) </dev/null
 
 bench: build
 	@mkdir -p $(BUILD_DIR)/runtime && chmod 700 $(BUILD_DIR)/runtime
@@ -37,7 +37,7 @@ test-asan: deps
 	@mkdir -p $(ASAN_DIR)/runtime && chmod 700 $(ASAN_DIR)/runtime
 	cd $(ASAN_DIR) && QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$(CURDIR)/$(ASAN_DIR)/runtime \
 	  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  $(XVFB) ctest --output-on-failure -j $(JOBS) </dev/null
+	  ctest --output-on-failure -j $(JOBS) </dev/null
 
 # Fuzzes each image reader for FUZZ_SECONDS, starting from the files the reader tests write.
 FUZZ_DIR ?= build-fuzz
@@ -45,8 +45,9 @@ FUZZ_SECONDS ?= 60
 fuzz: build
 	@mkdir -p $(BUILD_DIR)/runtime && chmod 700 $(BUILD_DIR)/runtime
 	rm -rf $(FUZZ_DIR)/seeds
-	cd $(BUILD_DIR) && TWINCAM_FUZZ_SEEDS=$(CURDIR)/$(FUZZ_DIR)/seeds $(TEST_ENV) $(XVFB) \
-	  ./twincam_tests --gtest_filter='VindralBmp*:SkyBox*' >/dev/null </dev/null
+	cd $(BUILD_DIR) && TWINCAM_FUZZ_SEEDS=$(CURDIR)/$(FUZZ_DIR)/seeds $(TEST_ENV) \
+	  ../scripts/with-display.sh ./twincam_tests --gtest_filter='VindralBmp*:SkyBox*' \
+	  >/dev/null </dev/null
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DTWINCAM_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_bmp fuzz_tga fuzz_jpg

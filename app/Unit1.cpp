@@ -19,6 +19,7 @@
 #include "platform/GLSurface.h"
 #include "platform/Panel.h"
 #include "platform/RadioGroup.h"
+#include "scene/MyFont.h"
 #include "scene/MySkyBox.h"
 
 namespace {
@@ -131,10 +132,12 @@ void TForm1::FormCreate() {
     CreateContext(Panel1, DCLeft, RCLeft, "");
     CreateSkyBox(SkyBoxLeft);
     CreateCamera(CameraLeft, CameraRefLeft);
+    CreateFont(FontLeft, DCLeft, {1, 0, 0, 1}, "Times New Roman");
     CreateContext(Panel2, DCRight, RCRight, "(2) ");
     CreateSkyBox(SkyBoxRight);
     CreateCamera(CameraRight, CameraRefRight);
     CameraRight->SpeedFactor = RightSpeedFactor;  // the left camera keeps its 1.0
+    CreateFont(FontRight, DCRight, {0, 0, 1, 1}, "Lucida Handwriting Kursiv");
     RegisterApplicationCursor(1, "MOVE");
     RegisterApplicationCursor(2, "ROTATE");
     RegisterApplicationCursor(3, "SELECT");
@@ -264,6 +267,22 @@ void TForm1::CreateQuadric() {
     gluQuadricOrientation(Quadric, GLU_OUTSIDE);
 }
 
+// The view's labels, built in its context, which is current.
+void TForm1::CreateFont(TMyFont*& font, TDeviceContext dc, const std::array<float, 4>& color,
+                        const QString& face) {
+    font = new TMyFont(this);
+    font->SetDefaults();
+    font->SetEnabled(true);
+    font->SetColor(color);
+    font->BuildFont(face, dc);
+}
+
+void TForm1::MakeCurrentIfBuilt(TDeviceContext dc, TRenderingContext rc) {
+    if (rc != nullptr) {
+        MakeCurrent(dc, rc);
+    }
+}
+
 void TForm1::FormDestroy() {
     if (destroyed_) {
         return;
@@ -275,14 +294,14 @@ void TForm1::FormDestroy() {
     if (Quadric != nullptr) {
         gluDeleteQuadric(std::exchange(Quadric, nullptr));
     }
-    // Each sky box goes with its own context current, where its textures and list live.
-    if (RCLeft != nullptr) {
-        MakeCurrent(DCLeft, RCLeft);
-    }
+    // A view's font lists and sky box textures belong to its own context: free them there.
+    MakeCurrentIfBuilt(DCLeft, RCLeft);
+    delete std::exchange(FontLeft, nullptr);
+    MakeCurrentIfBuilt(DCRight, RCRight);
+    delete std::exchange(FontRight, nullptr);
+    MakeCurrentIfBuilt(DCLeft, RCLeft);
     delete std::exchange(SkyBoxLeft, nullptr);
-    if (RCRight != nullptr) {
-        MakeCurrent(DCRight, RCRight);
-    }
+    MakeCurrentIfBuilt(DCRight, RCRight);
     delete std::exchange(SkyBoxRight, nullptr);
     FreeLightsAndMaterials();
     MakeCurrent(DCLeft, nullptr);
@@ -334,12 +353,13 @@ void TForm1::SetupProjection(TDeviceContext dc, TRenderingContext rc, double asp
 }
 
 void TForm1::FormPaint() {
-    RenderView(DCLeft, RCLeft, SkyBoxLeft, CameraRefLeft, LightLeft, MaterialLeft);
-    RenderView(DCRight, RCRight, SkyBoxRight, CameraRefRight, LightRight, MaterialRight);
+    RenderView(DCLeft, RCLeft, SkyBoxLeft, CameraRefLeft, FontLeft, LightLeft, MaterialLeft);
+    RenderView(DCRight, RCRight, SkyBoxRight, CameraRefRight, FontRight, LightRight, MaterialRight);
 }
 
 void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox,
-                        TCamera** cameraRef, TMyLight* light, TMyMaterial* material) {
+                        TCamera** cameraRef, TMyFont* font, TMyLight* light,
+                        TMyMaterial* material) {
     // Also covers a view whose start-up failed before its camera was made.
     const TCamera* camera = cameraRef != nullptr ? *cameraRef : nullptr;
     if (camera == nullptr || !camera->Valid) {
@@ -361,7 +381,7 @@ void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox
     glClearColor(0, 130, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     camera->ApplyView();
-    DrawScene(skyBox, cameraRef);
+    DrawScene(skyBox, cameraRef, font);
     if (lightMode == 1) {
         // "nach": placed with the camera's matrix, the light stays fixed in the scene; the
         // values given here take effect in the next frame.

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPoint>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@ class QTimer;
 struct GLUquadric;
 class TMyLight;
 class TMyMaterial;
+class TMyFont;
 class TPanel;
 class TRadioGroup;
 class TSkyBox;
@@ -42,7 +44,7 @@ class TForm1 : public QWidget {
     void FormPaint();
 
     void InitCameraVectors();
-    void DrawScene(TSkyBox* skyBox, TCamera** cameraRef);
+    void DrawScene(TSkyBox* skyBox, TCamera** cameraRef, TMyFont* font);
 
     // Input: every event goes to both cameras, left first.
     void FormMouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
@@ -65,7 +67,7 @@ class TForm1 : public QWidget {
     void UpdateHelpLabels();
     void SetupProjection(TDeviceContext dc, TRenderingContext rc, double aspect, TPanel* panel);
     void RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox, TCamera** cameraRef,
-                    TMyLight* light, TMyMaterial* material);
+                    TMyFont* font, TMyLight* light, TMyMaterial* material);
     void ApplyLighting(TMyLight* light, TMyMaterial* material);
     void SetLightDefaults(TMyLight** light);
     void SetMaterialDefaults(TMyMaterial** material);
@@ -103,6 +105,8 @@ class TForm1 : public QWidget {
     TVector3 StartEye{};
     TVector3 StartPointOfRotation{};
     TVector3 StartUp{};
+    TMyFont* FontLeft = nullptr;
+    TMyFont* FontRight = nullptr;
     TRenderingContext RCLeft = nullptr;
     TDeviceContext DCLeft = nullptr;
     TRenderingContext RCRight = nullptr;
@@ -152,6 +156,9 @@ class TForm1 : public QWidget {
                        const QString& suffix);
     void CreateCamera(TCamera*& camera, TCamera**& cameraRef);
     void CreateSkyBox(TSkyBox*& skyBox);
+    void CreateFont(TMyFont*& font, TDeviceContext dc, const std::array<float, 4>& color,
+                    const QString& face);
+    void MakeCurrentIfBuilt(TDeviceContext dc, TRenderingContext rc);
     void CreateQuadric();
     void LayoutPanels();
     void CreateLights();

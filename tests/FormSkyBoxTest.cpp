@@ -61,16 +61,14 @@ class FormSkyBox : public ::testing::Test {
     }
     void TearDown() override { QDir::setCurrent(previous); }
 
-    // The window lies beyond the screen's right edge: its sky never shows in the screen
-    // shots of other tests that may run beside this one on the same display.
     void ShowForm() {
         form = std::make_unique<TForm1>();
         form->Timer1->stop();
-        form->move(4000, 0);
         form->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return form->DCLeft->width() > 100; }));
-        ProcessEventsFor(50);
-        form->FormResize();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return form->DCLeft->isExposed() && form->DCRight->isExposed(); }));
+        form->FormPaint();
     }
 
     QString previous = QDir::currentPath();
@@ -100,11 +98,11 @@ TEST_F(FormSkyBox, EachViewLoadsTheSkyBoxOfTheWorkingDirectory) {
     EXPECT_EQ(form->SkyBoxRight, nullptr);
 }
 
-// One view's frame as RenderView draws it, read from the back buffer before any swap: other
-// windows on the test display cannot hide it.
+// One view's frame as RenderView draws it, read from the back buffer before the swap.
 class Frame {
   public:
-    Frame(TDeviceContext dc, TRenderingContext rc, TForm1& form, TSkyBox* sky, TCamera** camera) {
+    Frame(TDeviceContext dc, TRenderingContext rc, TForm1& form, TSkyBox* sky, TCamera** camera,
+          TMyFont* font) {
         MakeCurrent(dc, rc);
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);
@@ -113,7 +111,7 @@ class Frame {
         glClearColor(0, 130, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         (*camera)->ApplyView();
-        form.DrawScene(sky, camera);
+        form.DrawScene(sky, camera, font);
         glFinish();
         pixels_.resize(std::size_t(width_) * std::size_t(height_) * 4);
         glReadBuffer(GL_BACK);
@@ -138,8 +136,9 @@ class Frame {
 TEST_F(FormSkyBox, AtTheStartEachViewShowsTheFacesBehindTheScene) {
     ShowForm();
     const Frame frames[] = {
-        {form->DCLeft, form->RCLeft, *form, form->SkyBoxLeft, form->CameraRefLeft},
-        {form->DCRight, form->RCRight, *form, form->SkyBoxRight, form->CameraRefRight}};
+        {form->DCLeft, form->RCLeft, *form, form->SkyBoxLeft, form->CameraRefLeft, form->FontLeft},
+        {form->DCRight, form->RCRight, *form, form->SkyBoxRight, form->CameraRefRight,
+         form->FontRight}};
     for (const Frame& pixels : frames) {
         const char* view = &pixels == &frames[0] ? "left" : "right";
         ASSERT_GT(pixels.Width(), 100);
@@ -157,6 +156,7 @@ TEST_F(FormSkyBox, WithoutACompleteSetTheViewsShowTheClearColour) {
     ShowForm();
     EXPECT_FALSE(form->SkyBoxLeft->Ready);
     EXPECT_FALSE(form->SkyBoxRight->Ready);
-    const Frame pixels(form->DCLeft, form->RCLeft, *form, form->SkyBoxLeft, form->CameraRefLeft);
+    const Frame pixels(form->DCLeft, form->RCLeft, *form, form->SkyBoxLeft, form->CameraRefLeft,
+                       form->FontLeft);
     EXPECT_EQ(pixels.At(2, pixels.Height() - 3), kClearGreen);
 }
