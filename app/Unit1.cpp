@@ -19,11 +19,14 @@ namespace {
 
 const char* const kPanelCaption = "bewegen Sie die Maus auf das Panel...";
 
-QString WithErrorCode(const QString& text) { return text + QString::number(GetLastError()); }
+QString WithErrorCode(const QString& text) {
+    return text + QString::number(GetLastError());
+}
 
 QFont WindowFont() {
     QFont font;
-    font.setFamilies({"Tahoma", "DejaVu Sans", "Liberation Sans"});
+    // Liberation Sans comes closest to Tahoma's widths, so the labels' texts fit their sizes.
+    font.setFamilies({"Tahoma", "Liberation Sans", "DejaVu Sans"});
     font.setPixelSize(11);
     return font;
 }
@@ -43,7 +46,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     RunGuarded([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1() {
+    FormDestroy();
+}
 
 void TForm1::CreateControls() {
     Panel1 = new TPanel(kPanelCaption, this);
@@ -62,8 +67,8 @@ void TForm1::CreateControls() {
     Label9 = AddLabel("Tasten:", {2, 507, 37, 13}, leftBottom);
     Label10 = AddLabel("A/a: Szene ausrichten", {42, 507, 106, 13}, leftBottom);
     Label19 = AddLabel("Shift: Drehen mit Taste", {154, 507, 111, 13}, leftBottom);
-    Label11 = AddLabel("Pfeiltasten/PgUp/PgDn: Drehpunkt verschieben", {278, 507, 227, 13},
-                       leftBottom);
+    Label11 =
+        AddLabel("Pfeiltasten/PgUp/PgDn: Drehpunkt verschieben", {278, 507, 227, 13}, leftBottom);
     Label17 = AddLabel("X/Y/Z: Achsendrehung ein/aus", {512, 507, 146, 13}, leftBottom);
     Label12 = AddLabel("0: Drehpunkt initialisieren", {42, 523, 121, 13}, leftBottom);
     Label14 = AddLabel("I/i: Richtung umschalten", {174, 523, 116, 13}, leftBottom);
@@ -190,8 +195,8 @@ void TForm1::FormPaint() {
 }
 
 void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc) {
-    if (rc == nullptr || !IsSurfaceExposed(dc)) {
-        return;
+    if (rc == nullptr) {
+        return;  // the view was never built
     }
     if (!MakeCurrent(dc, rc)) {
         Raise(WithErrorCode("wglMakeCurrent failed (Render)"));

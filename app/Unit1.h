@@ -22,7 +22,7 @@ constexpr double RightSpeedFactor = 0.31415926535;
 // The main window: two OpenGL views side by side over the help texts.
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -82,12 +82,12 @@ public:
     // Panel1's width for a window of this outer width; Panel2 starts one pixel right of it.
     static int PanelWidthFor(int outerWidth) { return outerWidth / 2; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void CreateControls();
     QLabel* AddLabel(const char* text, QRect designed, int anchors);
     void CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
 #include "platform/Application.h"
 
 int main(int argc, char** argv) {
@@ -7,6 +8,7 @@ int main(int argc, char** argv) {
     TApplication application(argc, argv);
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
+    ReleaseShownForm();
     ::benchmark::Shutdown();
     return 0;
 }

@@ -5,12 +5,22 @@
 #include <cmath>
 #include <utility>
 
-double Square(double x) { return x * x; }
+double Square(double x) {
+    return x * x;
+}
 
-TVector3 MatrixAxisX(const TMatrix4& m) { return {m[0], m[1], m[2]}; }
-TVector3 MatrixAxisY(const TMatrix4& m) { return {m[4], m[5], m[6]}; }
-TVector3 MatrixAxisZ(const TMatrix4& m) { return {m[8], m[9], m[10]}; }
-TVector3 MatrixTranslation(const TMatrix4& m) { return {m[12], m[13], m[14]}; }
+TVector3 MatrixAxisX(const TMatrix4& m) {
+    return {m[0], m[1], m[2]};
+}
+TVector3 MatrixAxisY(const TMatrix4& m) {
+    return {m[4], m[5], m[6]};
+}
+TVector3 MatrixAxisZ(const TMatrix4& m) {
+    return {m[8], m[9], m[10]};
+}
+TVector3 MatrixTranslation(const TMatrix4& m) {
+    return {m[12], m[13], m[14]};
+}
 
 void SetMatrixTranslation(TMatrix4& m, const TVector3& v) {
     m[12] = v.x;
@@ -31,7 +41,9 @@ double VectorLength(const TVector3& v) {
     return std::sqrt(sum);
 }
 
-TVector3 MakeVector(double x, double y, double z) { return {x, y, z}; }
+TVector3 MakeVector(double x, double y, double z) {
+    return {x, y, z};
+}
 
 TMatrix4 IdentityMatrix() {
     TMatrix4 m{};
@@ -52,7 +64,9 @@ TMatrix4 MultiplyMatrices(const TMatrix4& a, const TMatrix4& b) {
 namespace {
 
 // Row r of the working view is the run of elements 4r .. 4r+3.
-double& At(TMatrix4& m, int row, int col) { return m[4 * row + col]; }
+double& At(TMatrix4& m, int row, int col) {
+    return m[4 * row + col];
+}
 
 void SwapRows(TMatrix4& m, int a, int b) {
     for (int j = 0; j < 4; ++j) {

@@ -5,8 +5,7 @@
 namespace {
 
 // One axis: a control anchored at both ends stretches, at the far end only it moves.
-void PlaceSpan(int& start, int& length, bool nearAnchor, bool farAnchor, int designSize,
-               int size) {
+void PlaceSpan(int& start, int& length, bool nearAnchor, bool farAnchor, int designSize, int size) {
     const int grow = size - designSize;
     if (nearAnchor && farAnchor) {
         length += grow;

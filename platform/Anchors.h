@@ -11,7 +11,7 @@ enum TAnchor { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 
 // Keeps each control's distance to the edges it is anchored to when its parent resizes.
 class TAnchorLayout {
-public:
+  public:
     explicit TAnchorLayout(QSize designClient) : designClient_(designClient) {}
 
     // Places the control at its designed rectangle and remembers its anchors.
@@ -21,7 +21,7 @@ public:
     // Where a control with these anchors goes in a client area of this size.
     static QRect Place(QRect designed, int anchors, QSize designClient, QSize client);
 
-private:
+  private:
     struct TEntry {
         QWidget* control;
         QRect designed;

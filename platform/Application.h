@@ -4,7 +4,7 @@
 
 // The application object: it catches what escapes an event handler and reports it.
 class TApplication : public QApplication {
-public:
+  public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 

@@ -50,7 +50,8 @@ bool RegisterApplicationCursor(int slot, const char* resourceName) {
 }
 
 void SetApplicationCursor(int slot) {
-    const bool wanted = slot > kCursorDefault && slot < kCursorSlots && cursorSlots[slot].has_value();
+    const bool wanted =
+        slot > kCursorDefault && slot < kCursorSlots && cursorSlots[slot].has_value();
     const int next = wanted ? slot : kCursorDefault;
     if (next == kCursorDefault) {
         if (currentSlot != kCursorDefault) {
@@ -64,4 +65,6 @@ void SetApplicationCursor(int slot) {
     currentSlot = next;
 }
 
-int ApplicationCursor() { return currentSlot; }
+int ApplicationCursor() {
+    return currentSlot;
+}

@@ -16,9 +16,13 @@ TErrorSink& Sink() {
 
 TRaisedError::TRaisedError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
-QString TRaisedError::Message() const { return QString::fromStdString(what()); }
+QString TRaisedError::Message() const {
+    return QString::fromStdString(what());
+}
 
-void Raise(const QString& message) { throw TRaisedError(message); }
+void Raise(const QString& message) {
+    throw TRaisedError(message);
+}
 
 void ReportError(const QString& message) {
     if (Sink()) {
@@ -36,7 +40,9 @@ void ReportError(const QString& message) {
     boxOpen = false;
 }
 
-TErrorSink SetErrorSink(TErrorSink sink) { return std::exchange(Sink(), std::move(sink)); }
+TErrorSink SetErrorSink(TErrorSink sink) {
+    return std::exchange(Sink(), std::move(sink));
+}
 
 void RunGuarded(const std::function<void()>& handler) {
     try {

@@ -7,7 +7,7 @@
 
 // An error raised by a handler; its text is shown to the user as it stands.
 class TRaisedError : public std::runtime_error {
-public:
+  public:
     explicit TRaisedError(const QString& message);
     QString Message() const;
 };

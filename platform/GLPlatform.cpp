@@ -47,7 +47,9 @@ QSurfaceFormat ViewSurfaceFormat() {
     format.setRedBufferSize(8);
     format.setGreenBufferSize(8);
     format.setBlueBufferSize(8);
-    format.setAlphaBufferSize(8);
+    // No destination alpha: the frame is cleared with alpha 0, and a window with an alpha
+    // channel would let a compositor show the desktop through the view.
+    format.setAlphaBufferSize(0);
     format.setDepthBufferSize(24);
     format.setStencilBufferSize(0);
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
@@ -116,13 +118,16 @@ bool SwapBuffers(TDeviceContext dc) {
     if (dc == nullptr || current == nullptr || current->surface() != dc) {
         return Fail(0);
     }
-    current->swapBuffers(dc);
+    // A surface not on screen yet has nothing to show; its first expose draws it again.
+    if (dc->isExposed()) {
+        current->swapBuffers(dc);
+    }
     return true;
 }
 
-bool IsSurfaceExposed(TDeviceContext dc) { return dc != nullptr && dc->isExposed(); }
-
-std::uint32_t GetLastError() { return lastError; }
+std::uint32_t GetLastError() {
+    return lastError;
+}
 
 const TGLExtensions& CurrentExtensions() {
     static const TGLExtensions none;

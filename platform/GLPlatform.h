@@ -12,7 +12,7 @@ struct TGLContext;
 using TDeviceContext = GLSurface*;
 using TRenderingContext = TGLContext*;
 
-// RGBA 8-8-8-8, depth 24, no stencil, double-buffered, fixed-function pipeline.
+// RGB 8-8-8 (32-bit pixels), depth 24, no stencil, double-buffered, fixed-function pipeline.
 QSurfaceFormat ViewSurfaceFormat();
 
 // True when this platform can make OpenGL contexts at all.
@@ -29,11 +29,8 @@ bool MakeCurrent(TDeviceContext dc, TRenderingContext rc);
 
 bool DeleteContext(TRenderingContext rc);
 
-// Shows the back buffer of the context current on dc.
+// Shows the back buffer of the context current on dc (once dc is on screen).
 bool SwapBuffers(TDeviceContext dc);
-
-// A surface that is not on screen yet is not drawn; its first expose draws it.
-bool IsSurfaceExposed(TDeviceContext dc);
 
 // The number behind the last failure of these calls (errno for a system call, else 0).
 std::uint32_t GetLastError();

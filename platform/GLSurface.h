@@ -6,11 +6,11 @@
 // It passes its pointer and wheel events on as signals, in its own coordinates.
 class GLSurface : public QWindow {
     Q_OBJECT
-public:
+  public:
     explicit GLSurface(QWindow* parent = nullptr);
     ~GLSurface() override;
 
-signals:
+  signals:
     void MousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
     void MouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
     void MouseMoved(Qt::KeyboardModifiers modifiers, QPoint position);
@@ -19,7 +19,7 @@ signals:
     void PointerLeft();
     void Exposed();
 
-protected:
+  protected:
     void exposeEvent(QExposeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

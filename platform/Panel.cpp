@@ -10,7 +10,9 @@ TPanel::TPanel(const QString& caption, QWidget* parent)
     container_->setGeometry(rect());
 }
 
-TDeviceContext TPanel::DeviceContext() const { return surface_; }
+TDeviceContext TPanel::DeviceContext() const {
+    return surface_;
+}
 
 QSize TPanel::PixelSize() const {
     const qreal ratio = devicePixelRatioF();
@@ -23,4 +25,6 @@ void TPanel::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), Qt::AlignCenter, caption_);
 }
 
-void TPanel::resizeEvent(QResizeEvent*) { container_->setGeometry(rect()); }
+void TPanel::resizeEvent(QResizeEvent*) {
+    container_->setGeometry(rect());
+}

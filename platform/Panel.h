@@ -10,7 +10,7 @@ class GLSurface;
 // A panel of the main window showing one OpenGL view.
 class TPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     TPanel(const QString& caption, QWidget* parent);
 
     // The surface the view's context draws into.
@@ -22,11 +22,11 @@ public:
     QSize PixelSize() const;
     QString Caption() const { return caption_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QString caption_;
     GLSurface* surface_;
     QWidget* container_;

@@ -17,7 +17,9 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int c
     LayoutItems();
 }
 
-int TRadioGroup::ItemIndex() const { return group_->checkedId(); }
+int TRadioGroup::ItemIndex() const {
+    return group_->checkedId();
+}
 
 void TRadioGroup::SetItemIndex(int index) {
     if (QAbstractButton* button = group_->button(index)) {
@@ -32,7 +34,9 @@ void TRadioGroup::SetItemIndex(int index) {
     group_->setExclusive(true);
 }
 
-int TRadioGroup::Count() const { return static_cast<int>(group_->buttons().size()); }
+int TRadioGroup::Count() const {
+    return static_cast<int>(group_->buttons().size());
+}
 
 QRadioButton* TRadioGroup::Item(int index) const {
     return static_cast<QRadioButton*>(group_->button(index));

@@ -9,7 +9,7 @@ class QRadioButton;
 // A captioned group of radio buttons laid out in columns; ItemIndex -1 means none chosen.
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
-public:
+  public:
     TRadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent);
 
     int ItemIndex() const;
@@ -18,13 +18,13 @@ public:
     int Count() const;
     QRadioButton* Item(int index) const;
 
-signals:
+  signals:
     void ItemIndexChanged(int index);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void LayoutItems();
 
     QButtonGroup* group_;

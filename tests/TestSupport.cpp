@@ -2,6 +2,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <GL/gl.h>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -20,13 +27,17 @@ TestGLContext::~TestGLContext() {
     DeleteContext(rc_);
 }
 
-void TestGLContext::MakeCurrent() const { ::MakeCurrent(surface_.get(), rc_); }
+void TestGLContext::MakeCurrent() const {
+    ::MakeCurrent(surface_.get(), rc_);
+}
 
 ErrorRecorder::ErrorRecorder() {
     previous_ = SetErrorSink([this](const QString& message) { messages << message; });
 }
 
-ErrorRecorder::~ErrorRecorder() { SetErrorSink(previous_); }
+ErrorRecorder::~ErrorRecorder() {
+    SetErrorSink(previous_);
+}
 
 void ProcessEventsFor(int milliseconds) {
     QElapsedTimer timer;
@@ -34,4 +45,34 @@ void ProcessEventsFor(int milliseconds) {
     while (timer.elapsed() < milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+}
+
+FrontBuffer::FrontBuffer(TDeviceContext dc, TRenderingContext rc) {
+    // What the window system shows, not what a buffer may still hold.
+    ::MakeCurrent(dc, rc);
+    glFinish();
+    const QImage shot =
+        dc->screen()->grabWindow(dc->winId()).toImage().convertToFormat(QImage::Format_RGB888);
+    width_ = shot.width();
+    height_ = shot.height();
+    pixels_.resize(std::size_t(width_) * std::size_t(height_) * 3);
+    for (int y = 0; y < height_; ++y) {
+        const uchar* row = shot.constScanLine(height_ - 1 - y);
+        std::copy(row, row + 3 * width_, pixels_.begin() + std::ptrdiff_t(3 * width_ * y));
+    }
+}
+
+TRgb FrontBuffer::At(int x, int y) const {
+    const std::size_t i = (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 3;
+    return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+}
+
+int FrontBuffer::Count(const std::function<bool(TRgb)>& test) const {
+    int count = 0;
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            count += test(At(x, y)) ? 1 : 0;
+        }
+    }
+    return count;
 }

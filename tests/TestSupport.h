@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/Errors.h"
 #include "platform/GLPlatform.h"
@@ -12,26 +14,50 @@ class GLSurface;
 
 // A hidden surface with a context of its own, current for the fixture's lifetime.
 class TestGLContext {
-public:
+  public:
     TestGLContext();
     ~TestGLContext();
     void MakeCurrent() const;
 
-private:
+  private:
     std::unique_ptr<GLSurface> surface_;
     TRenderingContext rc_ = nullptr;
 };
 
 // Collects reported errors instead of showing the error box.
 class ErrorRecorder {
-public:
+  public:
     ErrorRecorder();
     ~ErrorRecorder();
     QStringList messages;
 
-private:
+  private:
     TErrorSink previous_;
 };
 
 // Lets pending window-system events run for a while.
 void ProcessEventsFor(int milliseconds);
+
+struct TRgb {
+    int r;
+    int g;
+    int b;
+    bool operator==(const TRgb&) const = default;
+};
+
+// The pixels a view shows on screen, read back from the window system.
+// x and y count from the lower left, as in OpenGL.
+class FrontBuffer {
+  public:
+    FrontBuffer(TDeviceContext dc, TRenderingContext rc);
+    TRgb At(int x, int y) const;
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // How many pixels satisfy the test.
+    int Count(const std::function<bool(TRgb)>& test) const;
+
+  private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<unsigned char> pixels_;
+};
