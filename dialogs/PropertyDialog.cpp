@@ -21,7 +21,7 @@ namespace {
 
 QFont DialogFont() {
     QFont font;
-    font.setFamilies({"Tahoma", "DejaVu Sans", "Liberation Sans"});
+    font.setFamilies({"Tahoma", "Liberation Sans", "DejaVu Sans"});
     font.setPixelSize(11);
     return font;
 }

@@ -7,21 +7,9 @@
 
 #include "dialogs/PropertyDialog.h"
 #include "platform/Errors.h"
+#include "tests/DialogTestSupport.h"
 
 namespace {
-
-// The user's locale for the test's lifetime.
-class LocaleScope {
-  public:
-    explicit LocaleScope(QLocale::Language language, QLocale::Territory territory)
-        : previous_(QLocale()) {
-        QLocale::setDefault(QLocale(language, territory));
-    }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-  private:
-    QLocale previous_;
-};
 
 struct ValueCase {
     const char* text;
