@@ -270,3 +270,12 @@ void TPropertyDialog::ConnectButtons(QPushButton* ende, QPushButton* reset, QPus
     connect(apply, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { btnApplyClick(); }); });
 }
+
+void ShowPropertyDialog(TPropertyDialog* dialog) {
+    if (dialog == nullptr) {
+        return;
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}

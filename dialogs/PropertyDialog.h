@@ -84,3 +84,7 @@ class TPropertyDialog : public QDialog {
     TForm1* form_;
     QPoint lastPlaced_;
 };
+
+// Shows a dialog, or brings an already visible one to the front, and makes it the active
+// window; a dialog that was never created is skipped.
+void ShowPropertyDialog(TPropertyDialog* dialog);

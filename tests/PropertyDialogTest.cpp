@@ -93,7 +93,8 @@ TEST(SnapToEdgesTest, ShowingPlacesBesideTheMainWindow) {
 class TPlainDialog : public TPropertyDialog {
   public:
     explicit TPlainDialog(TForm1* form) : TPropertyDialog(form, "test", QSize(319, 270)) {}
-    void FormActivate() override {}
+    void FormActivate() override { ++activations; }
+    int activations = 0;
     void btnApplyClick() override {}
     void btnResetClick() override {}
 };
@@ -155,6 +156,26 @@ TEST_F(DialogPlacementTest, MovesSnapAndHiddenDialogShowsAgainBeside) {
     const QPoint pos = ShownBeside(workArea_.topLeft() + QPoint(100, 150));
     const QRect main = form_.frameGeometry();
     EXPECT_EQ(pos, QPoint(main.x() + main.width() + 1, main.y()));
+}
+
+TEST_F(DialogPlacementTest, ShowingActivatesAndBringsAVisibleDialogBack) {
+    form_.move(workArea_.topLeft() + QPoint(100, 100));
+    form_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+    ShowPropertyDialog(&dialog_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_));
+    EXPECT_GE(dialog_.activations, 1);
+    dialog_.move(workArea_.topLeft() + QPoint(500, 400));
+    ProcessEventsFor(50);
+
+    form_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    const int before = dialog_.activations;
+    ShowPropertyDialog(&dialog_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_));
+    EXPECT_EQ(dialog_.activations, before + 1);
+    EXPECT_EQ(dialog_.pos(), workArea_.topLeft() + QPoint(500, 400)) << "placed again";
+    ShowPropertyDialog(nullptr);
 }
 
 }  // namespace
