@@ -9,6 +9,9 @@
 #include <QPalette>
 #include <QTimer>
 
+#include <utility>
+
+#include "camera/Camera.h"
 #include "platform/Cursors.h"
 #include "platform/Errors.h"
 #include "platform/GLSurface.h"
@@ -41,6 +44,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setPalette(background);
     setAutoFillBackground(true);
     CreateControls();
+    ConnectInput();
     resize(kClientWidth, kClientHeight);
     move(0, 0);
     RunGuarded([this] { FormCreate(); });
@@ -121,17 +125,25 @@ void TForm1::FormCreate() {
     if (!InitOpenGL()) {
         Raise(WithErrorCode("InitOpenGL failed "));
     }
-    CreateView(Panel1, DCLeft, RCLeft, "");
-    CreateView(Panel2, DCRight, RCRight, "(2) ");
+    CreateContext(Panel1, DCLeft, RCLeft, "");
+    CreateCamera(CameraLeft, CameraRefLeft);
+    CreateContext(Panel2, DCRight, RCRight, "(2) ");
+    CreateCamera(CameraRight, CameraRefRight);
+    CameraRight->SpeedFactor = RightSpeedFactor;  // the left camera keeps its 1.0
     RegisterApplicationCursor(1, "MOVE");
     RegisterApplicationCursor(2, "ROTATE");
     RegisterApplicationCursor(3, "SELECT");
     SetApplicationCursor(3);
+    UpdateHelpLabels();
+    CreateQuadric();
+    AutoRotateX = false;
+    AutoRotateY = true;
+    AutoRotateZ = false;
 }
 
-// Builds one view's context; the view's own objects follow with its context current.
-void TForm1::CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,
-                        const QString& suffix) {
+// Makes a view's context and leaves it current: the view's objects are built in it.
+void TForm1::CreateContext(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,
+                           const QString& suffix) {
     dc = panel->DeviceContext();
     rc = CreateRenderingContext(dc);
     if (rc == nullptr) {
@@ -143,11 +155,34 @@ void TForm1::CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc
     }
 }
 
+// Needs the view's context current: placing composes matrices on its stack.
+void TForm1::CreateCamera(TCamera*& camera, TCamera**& cameraRef) {
+    camera = new TCamera;
+    cameraRef = &camera;
+    camera->Valid = true;
+    camera->AlignScene();
+    camera->PositionCamera(StartEye, StartPointOfRotation, StartUp);
+    camera->CameraAxes = true;
+}
+
+// One quadric serves both views' axis cylinders.
+void TForm1::CreateQuadric() {
+    Quadric = gluNewQuadric();
+    gluQuadricNormals(Quadric, GLU_SMOOTH);
+    gluQuadricOrientation(Quadric, GLU_OUTSIDE);
+}
+
 void TForm1::FormDestroy() {
     if (destroyed_) {
         return;
     }
     destroyed_ = true;
+    // Each field is emptied before its camera goes, so nothing can reach a freed one.
+    delete std::exchange(CameraLeft, nullptr);
+    delete std::exchange(CameraRight, nullptr);
+    if (Quadric != nullptr) {
+        gluDeleteQuadric(std::exchange(Quadric, nullptr));
+    }
     MakeCurrent(DCLeft, nullptr);
     DeleteContext(RCLeft);
     RCLeft = nullptr;
@@ -190,13 +225,15 @@ void TForm1::SetupProjection(TDeviceContext dc, TRenderingContext rc, double asp
 }
 
 void TForm1::FormPaint() {
-    RenderView(DCLeft, RCLeft);
-    RenderView(DCRight, RCRight);
+    RenderView(DCLeft, RCLeft, CameraRefLeft);
+    RenderView(DCRight, RCRight, CameraRefRight);
 }
 
-void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc) {
-    if (rc == nullptr) {
-        return;  // the view was never built
+void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** cameraRef) {
+    // Also covers a view whose start-up failed before its camera was made.
+    const TCamera* camera = cameraRef != nullptr ? *cameraRef : nullptr;
+    if (camera == nullptr || !camera->Valid) {
+        return;
     }
     if (!MakeCurrent(dc, rc)) {
         Raise(WithErrorCode("wglMakeCurrent failed (Render)"));
@@ -204,6 +241,8 @@ void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc) {
     // OpenGL clamps the 130 to 1: full green.
     glClearColor(0, 130, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    camera->ApplyView();
+    DrawScene(cameraRef);
     glFlush();
     glFinish();
     SwapBuffers(dc);

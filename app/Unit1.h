@@ -2,15 +2,22 @@
 
 #include <QWidget>
 
+#include <QEvent>
+#include <QPoint>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+#include "camera/Camera.h"
 #include "camera/Util.h"
 #include "platform/Anchors.h"
 #include "platform/GLPlatform.h"
 
+class QKeyEvent;
 class QLabel;
 class QTimer;
+struct GLUquadric;
 class TPanel;
 class TRadioGroup;
 
@@ -32,8 +39,29 @@ class TForm1 : public QWidget {
     void FormPaint();
 
     void InitCameraVectors();
+    void DrawScene(TCamera** cameraRef);
+
+    // Input: every event goes to both cameras, left first.
+    void FormMouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void FormMouseUp(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void FormMouseMove(QObject* sender, TShiftState shift, int x, int y);
+    void FormMouseWheel(QObject* sender, TShiftState shift, int wheelDelta, QPoint mousePos,
+                        bool& handled);
+    // True when the window acted on the key (it then goes to no control).
+    bool FormKeyDown(QObject* sender, int key, TShiftState shift);
+    void FormKeyUp(QObject* sender, int key, TShiftState shift);
+    void Panel1MouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void Panel1MouseMove(QObject* sender, TShiftState shift, int x, int y);
+    void Panel1MouseUp(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void Panel2MouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void Panel2MouseMove(QObject* sender, TShiftState shift, int x, int y);
+    void Panel2MouseUp(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void Timer1Timer();
+    void WindowMouseEnter();
+    void WindowMouseLeave();
+    void UpdateHelpLabels();
     void SetupProjection(TDeviceContext dc, TRenderingContext rc, double aspect, TPanel* panel);
-    void RenderView(TDeviceContext dc, TRenderingContext rc);
+    void RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** cameraRef);
 
     // Controls.
     TPanel* Panel1 = nullptr;
@@ -61,6 +89,10 @@ class TForm1 : public QWidget {
     QTimer* Timer1 = nullptr;
 
     // Fields.
+    TCamera* CameraLeft = nullptr;
+    TCamera* CameraRight = nullptr;
+    TCamera** CameraRefLeft = nullptr;
+    TCamera** CameraRefRight = nullptr;
     TVector3 StartEye{};
     TVector3 StartPointOfRotation{};
     TVector3 StartUp{};
@@ -74,6 +106,10 @@ class TForm1 : public QWidget {
     double AspectLeft = 0.0;
     double AspectRight = 0.0;
     std::uint32_t LastGLError = 0;
+    GLUquadric* Quadric = nullptr;
+    bool AutoRotateX = false;
+    bool AutoRotateY = false;
+    bool AutoRotateZ = false;
 
     // The client size the window is designed for.
     static constexpr int kClientWidth = 662;
@@ -86,15 +122,40 @@ class TForm1 : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void CreateControls();
     QLabel* AddLabel(const char* text, QRect designed, int anchors);
-    void CreateView(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,
-                    const QString& suffix);
+    void CreateContext(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,
+                       const QString& suffix);
+    void CreateCamera(TCamera*& camera, TCamera**& cameraRef);
+    void CreateQuadric();
     void LayoutPanels();
     void ConnectSurface(TPanel* panel);
 
+    using TButtonHandler = void (TForm1::*)(QObject*, TMouseButton, TShiftState, int, int);
+    using TMoveHandler = void (TForm1::*)(QObject*, TShiftState, int, int);
+    void ConnectInput();
+    void ConnectPanel(TPanel* panel, TButtonHandler down, TMoveHandler move, TButtonHandler up);
+    void ForEachCamera(const std::function<void(TCamera&)>& action);
+    bool AnyCamera(const std::function<bool(TCamera&)>& handler);
+    bool RunWindowCommand(int key);
+    void ResetCameras();
+    bool IsOwnTarget(QObject* target) const;
+    bool IsOwnControl(QObject* target) const;
+    bool DeliverKey(QKeyEvent* event);
+
+    struct TKeySeen {
+        const QEvent* event = nullptr;
+        quint64 timestamp = 0;
+        QEvent::Type type = QEvent::None;
+    };
+    TKeySeen lastKeyEvent_;
     TAnchorLayout anchors_{QSize(kClientWidth, kClientHeight)};
     bool destroyed_ = false;
 };

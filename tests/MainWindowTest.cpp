@@ -37,9 +37,10 @@ class MainWindow : public ::testing::Test {
         SwapBuffers(dc);
     }
 
-    TRgb Centre(TDeviceContext dc, TRenderingContext rc) {
+    // A pixel the scene never covers at the start placement.
+    TRgb Corner(TDeviceContext dc, TRenderingContext rc) {
         const FrontBuffer pixels(dc, rc);
-        return pixels.At(pixels.Width() / 2, pixels.Height() / 2);
+        return pixels.At(2, pixels.Height() - 3);
     }
 
     std::unique_ptr<TForm1> form;
@@ -98,8 +99,8 @@ TEST_F(MainWindow, PanelsAndAnchoredControlsFollowAResize) {
 
 TEST_F(MainWindow, BothViewsShowFullGreenAfterThePaint) {
     form->FormPaint();
-    EXPECT_EQ(Centre(form->DCLeft, form->RCLeft), kGreen);
-    EXPECT_EQ(Centre(form->DCRight, form->RCRight), kGreen);
+    EXPECT_EQ(Corner(form->DCLeft, form->RCLeft), kGreen);
+    EXPECT_EQ(Corner(form->DCRight, form->RCRight), kGreen);
     GLfloat clear[4] = {};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     EXPECT_EQ(clear[3], 0.0f);
@@ -145,7 +146,7 @@ TEST_F(MainWindow, AFailedMakeCurrentStopsThePaintBeforeTheRightView) {
     } catch (const TRaisedError& e) {
         EXPECT_EQ(e.Message(), "wglMakeCurrent failed (Render)" + QString::number(GetLastError()));
     }
-    EXPECT_EQ(Centre(form->DCRight, form->RCRight), kRed);
+    EXPECT_EQ(Corner(form->DCRight, form->RCRight), kRed);
 }
 
 TEST_F(MainWindow, AnOpenGLErrorIsReportedAfterTheFrameOnce) {
@@ -161,12 +162,12 @@ TEST_F(MainWindow, AnOpenGLErrorIsReportedAfterTheFrameOnce) {
         EXPECT_EQ(e.Message(), expected);
     }
     EXPECT_EQ(form->LastGLError, unsigned(GL_INVALID_ENUM));
-    EXPECT_EQ(Centre(form->DCLeft, form->RCLeft), kGreen);  // the frame was shown
-    EXPECT_EQ(Centre(form->DCRight, form->RCRight), kRed);
+    EXPECT_EQ(Corner(form->DCLeft, form->RCLeft), kGreen);  // the frame was shown
+    EXPECT_EQ(Corner(form->DCRight, form->RCRight), kRed);
 
     EXPECT_NO_THROW(form->FormPaint());
     EXPECT_EQ(form->LastGLError, 0u);
-    EXPECT_EQ(Centre(form->DCRight, form->RCRight), kGreen);
+    EXPECT_EQ(Corner(form->DCRight, form->RCRight), kGreen);
 }
 
 TEST_F(MainWindow, ARaisedErrorInAnEventIsShownOnceAndTheProgramGoesOn) {

@@ -1,0 +1,364 @@
+// Mouse, wheel, keys, pointer enter/leave and the timer: every event goes to both cameras,
+// the left one first, and whatever changed a picture renders both views before returning.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <optional>
+
+#include "app/Unit1.h"
+#include "camera/Camera.h"
+#include "platform/Cursors.h"
+#include "platform/Errors.h"
+#include "platform/GLSurface.h"
+#include "platform/KeyMapping.h"
+#include "platform/Panel.h"
+#include "platform/RadioGroup.h"
+
+static_assert(ssShift == kShiftBit && ssAlt == kAltBit, "one modifier bit layout");
+
+namespace {
+
+constexpr int kCursorMove = 1;
+constexpr int kCursorRotate = 2;
+constexpr int kCursorSelect = 3;
+
+constexpr int KeyD = 68;
+constexpr int KeyL = 76;
+constexpr int KeyM = 77;
+constexpr int KeyR = 82;
+constexpr int KeyX = 88;
+constexpr int KeyY = 89;
+constexpr int KeyZ = 90;
+
+std::optional<TMouseButton> MouseButtonOf(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton:
+            return TMouseButton::mbLeft;
+        case Qt::RightButton:
+            return TMouseButton::mbRight;
+        case Qt::MiddleButton:
+            return TMouseButton::mbMiddle;
+        default:
+            return std::nullopt;
+    }
+}
+
+struct THelpTexts {
+    const char* label2;
+    const char* label3;
+    const char* label4;
+    const char* label6;
+    const char* label7;
+    const char* label8;
+};
+
+const THelpTexts kCameraAxesTexts{
+    "horizontal mit Maus rechts/links bei gedrückter linker Maustaste",
+    "vertikal mit Maus hoch/runter bei gedrückter linker Maustaste",
+    "Bildschirmachse mit Mausrad",
+    "horizontal mit Maus rechts/links bei gedrückter rechter Maustaste",
+    "vertikal mit Maus hoch/runter bei gedrückter rechter Maustaste",
+    "Bildschirmachse mit Mausrad bei gedrückter rechter Maustaste",
+};
+
+const THelpTexts kSceneAxesTexts{
+    "lila Achse mit Maus rechts/links bei gedrückter linker Maustaste",
+    "rote Achse mit Maus hoch/runter bei gedrückter linker Maustaste",
+    "blaue Achse mit Mausrad",
+    "lila Achse mit Maus rechts/links bei gedrückter rechter Maustaste",
+    "rote Achse mit Maus hoch/runter bei gedrückter rechter Maustaste",
+    "blaue Achse mit Mausrad bei gedrückter rechter Maustaste",
+};
+
+}  // namespace
+
+// Both cameras, left first; a view whose start-up failed has none.
+void TForm1::ForEachCamera(const std::function<void(TCamera&)>& action) {
+    for (TCamera* camera : {CameraLeft, CameraRight}) {
+        if (camera != nullptr) {
+            action(*camera);
+        }
+    }
+}
+
+bool TForm1::AnyCamera(const std::function<bool(TCamera&)>& handler) {
+    bool taken = false;
+    ForEachCamera([&](TCamera& camera) { taken = handler(camera) || taken; });
+    return taken;
+}
+
+void TForm1::FormMouseDown(QObject*, TMouseButton button, TShiftState, int x, int y) {
+    ForEachCamera([&](TCamera& camera) { camera.HandleMouseDown(button, x, y); });
+    if (button == TMouseButton::mbRight) {
+        SetApplicationCursor(kCursorRotate);
+    } else if (button == TMouseButton::mbLeft) {
+        SetApplicationCursor(kCursorMove);
+    }
+}
+
+void TForm1::FormMouseUp(QObject*, TMouseButton button, TShiftState, int, int) {
+    ForEachCamera([&](TCamera& camera) { camera.HandleMouseUp(button); });
+    SetApplicationCursor(kCursorSelect);
+}
+
+void TForm1::FormMouseMove(QObject*, TShiftState, int x, int y) {
+    if (AnyCamera([&](TCamera& camera) { return camera.HandleMouseMove(x, y); })) {
+        FormPaint();
+    }
+}
+
+void TForm1::FormMouseWheel(QObject*, TShiftState, int wheelDelta, QPoint, bool&) {
+    if (AnyCamera([&](TCamera& camera) { return camera.HandleMouseWheel(wheelDelta); })) {
+        FormPaint();
+    }
+}
+
+void TForm1::Panel1MouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x,
+                             int y) {
+    FormMouseDown(sender, button, shift, x, y);
+}
+void TForm1::Panel1MouseMove(QObject* sender, TShiftState shift, int x, int y) {
+    FormMouseMove(sender, shift, x, y);
+}
+void TForm1::Panel1MouseUp(QObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+    FormMouseUp(sender, button, shift, x, y);
+}
+void TForm1::Panel2MouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x,
+                             int y) {
+    FormMouseDown(sender, button, shift, x, y);
+}
+void TForm1::Panel2MouseMove(QObject* sender, TShiftState shift, int x, int y) {
+    FormMouseMove(sender, shift, x, y);
+}
+void TForm1::Panel2MouseUp(QObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+    FormMouseUp(sender, button, shift, x, y);
+}
+
+bool TForm1::FormKeyDown(QObject*, int key, TShiftState shift) {
+    if (AnyCamera([&](TCamera& camera) { return camera.HandleKeyDown(key, shift); })) {
+        if (key == KeyU) {
+            UpdateHelpLabels();
+        }
+        FormPaint();
+        return true;
+    }
+    return RunWindowCommand(key);
+}
+
+bool TForm1::RunWindowCommand(int key) {
+    switch (key) {
+        case KeyD:
+            Timer1->isActive() ? Timer1->stop() : Timer1->start();
+            return true;
+        case KeyL:
+        case KeyM:
+            return true;  // the property dialogs
+        case KeyR:
+            ResetCameras();
+            return true;
+        case KeyX:
+            AutoRotateX = !AutoRotateX;
+            return true;
+        case KeyY:
+            AutoRotateY = !AutoRotateY;
+            return true;
+        case KeyZ:
+            AutoRotateZ = !AutoRotateZ;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TForm1::ResetCameras() {
+    ForEachCamera([](TCamera& camera) { camera.CameraAxes = true; });
+    InitCameraVectors();
+    ForEachCamera([this](TCamera& camera) {
+        camera.PositionCamera(StartEye, StartPointOfRotation, StartUp);
+    });
+    UpdateHelpLabels();
+    FormPaint();
+}
+
+// The right camera's latches are cleared only when the pointer leaves.
+void TForm1::FormKeyUp(QObject*, int, TShiftState shift) {
+    if (CameraLeft != nullptr) {
+        CameraLeft->HandleKeyUp(shift);
+    }
+}
+
+void TForm1::Timer1Timer() {
+    const std::pair<bool, int> turns[] = {
+        {AutoRotateZ, KeyPageDown}, {AutoRotateY, KeyRight}, {AutoRotateX, KeyUp}};
+    for (const auto& [on, key] : turns) {
+        if (on) {
+            ForEachCamera([key](TCamera& camera) { camera.HandleKeyDown(key, ssShift); });
+        }
+    }
+    FormPaint();
+}
+
+void TForm1::WindowMouseEnter() {
+    ForEachCamera([](TCamera& camera) { camera.CancelDrag(); });
+    SetApplicationCursor(kCursorSelect);
+    FormPaint();
+}
+
+void TForm1::WindowMouseLeave() {
+    ForEachCamera([](TCamera& camera) { camera.ResetInputState(); });
+    SetApplicationCursor(kCursorDefault);
+}
+
+void TForm1::UpdateHelpLabels() {
+    const bool cameraAxes = CameraLeft == nullptr || CameraLeft->CameraAxes;
+    const THelpTexts& texts = cameraAxes ? kCameraAxesTexts : kSceneAxesTexts;
+    Label2->setText(QString::fromUtf8(texts.label2));
+    Label3->setText(QString::fromUtf8(texts.label3));
+    Label4->setText(QString::fromUtf8(texts.label4));
+    Label6->setText(QString::fromUtf8(texts.label6));
+    Label7->setText(QString::fromUtf8(texts.label7));
+    Label8->setText(QString::fromUtf8(texts.label8));
+}
+
+// Wiring of the window system's events to the handlers above.
+
+void TForm1::ConnectInput() {
+    qApp->installEventFilter(this);
+    setMouseTracking(true);
+    ConnectPanel(Panel1, &TForm1::Panel1MouseDown, &TForm1::Panel1MouseMove,
+                 &TForm1::Panel1MouseUp);
+    ConnectPanel(Panel2, &TForm1::Panel2MouseDown, &TForm1::Panel2MouseMove,
+                 &TForm1::Panel2MouseUp);
+    connect(Timer1, &QTimer::timeout, this, [this] { RunGuarded([this] { Timer1Timer(); }); });
+}
+
+void TForm1::ConnectPanel(TPanel* panel, TButtonHandler down, TMoveHandler move,
+                          TButtonHandler up) {
+    GLSurface* surface = panel->Surface();
+    auto button = [this, panel](TButtonHandler handler) {
+        return [this, panel, handler](Qt::MouseButton qtButton, Qt::KeyboardModifiers modifiers,
+                                      QPoint at) {
+            if (const auto b = MouseButtonOf(qtButton)) {
+                RunGuarded([&] {
+                    (this->*handler)(panel, *b, ShiftStateBits(modifiers), at.x(), at.y());
+                });
+            }
+        };
+    };
+    connect(surface, &GLSurface::MousePressed, this, button(down));
+    connect(surface, &GLSurface::MouseReleased, this, button(up));
+    connect(
+        surface, &GLSurface::MouseMoved, this,
+        [this, panel, move](Qt::KeyboardModifiers modifiers, QPoint at) {
+            RunGuarded([&] { (this->*move)(panel, ShiftStateBits(modifiers), at.x(), at.y()); });
+        });
+    connect(surface, &GLSurface::WheelTurned, this,
+            [this, panel](Qt::KeyboardModifiers modifiers, int delta, QPoint at) {
+                RunGuarded([&] {
+                    bool handled = false;
+                    FormMouseWheel(panel, ShiftStateBits(modifiers), delta, at, handled);
+                });
+            });
+    connect(surface, &GLSurface::PointerEntered, this,
+            [this] { RunGuarded([this] { WindowMouseEnter(); }); });
+    connect(surface, &GLSurface::PointerLeft, this,
+            [this] { RunGuarded([this] { WindowMouseLeave(); }); });
+}
+
+// Keys reach the window's handlers before any of its controls, and the keys the window acts on
+// go no further. The pointer entering or leaving the window or a control is the window's too;
+// the views' surfaces report their own.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return IsOwnTarget(watched) && DeliverKey(static_cast<QKeyEvent*>(event));
+        case QEvent::Enter:
+            if (IsOwnControl(watched)) {
+                RunGuarded([this] { WindowMouseEnter(); });
+            }
+            return false;
+        case QEvent::Leave:
+            if (IsOwnControl(watched)) {
+                RunGuarded([this] { WindowMouseLeave(); });
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool TForm1::IsOwnTarget(QObject* target) const {
+    if (auto* widget = qobject_cast<QWidget*>(target)) {
+        return widget == this || isAncestorOf(widget);
+    }
+    return target == Panel1->Surface() || target == Panel2->Surface();
+}
+
+// The window and its controls, but not the panels, whose surfaces cover them.
+bool TForm1::IsOwnControl(QObject* target) const {
+    auto* widget = qobject_cast<QWidget*>(target);
+    if (widget == nullptr || !IsOwnTarget(widget)) {
+        return false;
+    }
+    for (const TPanel* panel : {Panel1, Panel2}) {
+        if (widget == panel || panel->isAncestorOf(widget)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TForm1::DeliverKey(QKeyEvent* event) {
+    // A key a control ignores travels on to its parents, past this filter again.
+    if (event == lastKeyEvent_.event && event->timestamp() == lastKeyEvent_.timestamp &&
+        event->type() == lastKeyEvent_.type) {
+        return false;
+    }
+    lastKeyEvent_ = {event, event->timestamp(), event->type()};
+    const int key = VirtualKeyCode(event->key());
+    const TShiftState shift = ShiftStateBits(event->modifiers());
+    bool handled = false;
+    if (event->type() == QEvent::KeyPress) {
+        RunGuarded([&] { handled = FormKeyDown(this, key, shift); });
+    } else if (!event->isAutoRepeat()) {
+        // A held key repeats its press only; the release comes once, when it is let go.
+        RunGuarded([&] { FormKeyUp(this, key, shift); });
+    }
+    return handled;
+}
+
+void TForm1::mousePressEvent(QMouseEvent* event) {
+    if (const auto button = MouseButtonOf(event->button())) {
+        const QPoint at = event->position().toPoint();
+        RunGuarded([&] {
+            FormMouseDown(this, *button, ShiftStateBits(event->modifiers()), at.x(), at.y());
+        });
+    }
+}
+
+void TForm1::mouseReleaseEvent(QMouseEvent* event) {
+    if (const auto button = MouseButtonOf(event->button())) {
+        const QPoint at = event->position().toPoint();
+        RunGuarded([&] {
+            FormMouseUp(this, *button, ShiftStateBits(event->modifiers()), at.x(), at.y());
+        });
+    }
+}
+
+void TForm1::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    RunGuarded([&] { FormMouseMove(this, ShiftStateBits(event->modifiers()), at.x(), at.y()); });
+}
+
+void TForm1::wheelEvent(QWheelEvent* event) {
+    RunGuarded([&] {
+        bool handled = false;
+        FormMouseWheel(this, ShiftStateBits(event->modifiers()), event->angleDelta().y(),
+                       event->position().toPoint(), handled);
+    });
+}

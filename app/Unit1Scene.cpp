@@ -1,0 +1,130 @@
+// The scene both views draw: wire cube, axes with pointed ends, the cross at the point of
+// rotation and the labels.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "app/Unit1.h"
+#include "camera/Camera.h"
+
+namespace {
+
+constexpr double kAxisLength = 40.0;
+constexpr double kAxisRadius = 0.5;
+constexpr double kTipLength = 2.0;
+constexpr double kHalfAxis = kAxisLength / 2;
+constexpr int kSlices = 36;
+constexpr int kStacks = 36;
+
+struct TColour {
+    GLfloat r, g, b;
+};
+
+constexpr TColour kRed{1, 0, 0};
+constexpr TColour kYellow{1, 1, 0};
+constexpr TColour kMagenta{1, 0, 1};
+constexpr TColour kBlue{0, 0, 1};
+constexpr TColour kPink{1, 0, 0.5f};
+constexpr TColour kDarkRed{0.5f, 0, 0};
+
+void SetColour(const TColour& c) {
+    glColor3f(c.r, c.g, c.b);
+}
+
+void Vertex(double x, double y, double z) {
+    glVertex3f(GLfloat(x), GLfloat(y), GLfloat(z));
+}
+
+// Two edges of one colour, given as their three corners a-b and b-c.
+void EdgePair(const TColour& colour, const TVector3& a, const TVector3& b, const TVector3& c) {
+    SetColour(colour);
+    Vertex(a.x, a.y, a.z);
+    Vertex(b.x, b.y, b.z);
+    Vertex(b.x, b.y, b.z);
+    Vertex(c.x, c.y, c.z);
+}
+
+// Edge groups 5 and 6 join the two faces and do not share a corner.
+void JoiningEdges(const TColour& colour, double x, double y1, double y2) {
+    const double h = CubeHalfSize;
+    SetColour(colour);
+    Vertex(x, y1, +h);
+    Vertex(x, y1, -h);
+    Vertex(x, y2, +h);
+    Vertex(x, y2, -h);
+}
+
+void DrawWireCube() {
+    const double h = CubeHalfSize;
+    glLineWidth(3.0f);
+    glBegin(GL_LINES);
+    EdgePair(kRed, {-h, -h, +h}, {-h, +h, +h}, {+h, +h, +h});
+    EdgePair(kYellow, {+h, +h, +h}, {+h, -h, +h}, {-h, -h, +h});
+    EdgePair(kMagenta, {-h, -h, -h}, {-h, +h, -h}, {+h, +h, -h});
+    EdgePair(kBlue, {+h, +h, -h}, {+h, -h, -h}, {-h, -h, -h});
+    JoiningEdges(kPink, -h, -h, +h);
+    JoiningEdges(kDarkRed, +h, +h, -h);
+    glEnd();
+}
+
+struct TRotation {
+    double angle, x, y, z;
+};
+
+struct TQuadricPiece {
+    TColour colour;
+    TRotation rotation;  // angle 0: none
+    double shift;        // along the local z axis, after the rotation
+    double baseRadius, topRadius, height;
+};
+
+const TQuadricPiece kPieces[] = {
+    {kBlue, {0, 0, 0, 0}, -kHalfAxis, kAxisRadius, kAxisRadius, kAxisLength},
+    {kBlue, {0, 0, 0, 0}, -kHalfAxis - kTipLength, 0, kAxisRadius, kTipLength},
+    {kBlue, {180, 1, 0, 0}, -kHalfAxis - kTipLength, 0, kAxisRadius, kTipLength},
+    {kRed, {90, 1, 0, 0}, -kHalfAxis, kAxisRadius, kAxisRadius, kAxisLength},
+    {kRed, {90, 1, 0, 0}, -kHalfAxis - kTipLength, 0, kAxisRadius, kTipLength},
+    {kRed, {270, 1, 0, 0}, -kHalfAxis - kTipLength, 0, kAxisRadius, kTipLength},
+    {kMagenta, {90, 0, 1, 0}, -kHalfAxis, kAxisRadius, kAxisRadius, kAxisLength},
+    {kMagenta, {90, 0, 1, 0}, -kHalfAxis - kTipLength, 0, kAxisRadius, kTipLength},
+    {kMagenta, {90, 0, 1, 0}, +kHalfAxis, kAxisRadius, 0, kTipLength},
+};
+
+void DrawQuadricPiece(GLUquadric* quadric, const TQuadricPiece& piece) {
+    glPushMatrix();
+    SetColour(piece.colour);
+    if (piece.rotation.angle != 0) {
+        glRotated(piece.rotation.angle, piece.rotation.x, piece.rotation.y, piece.rotation.z);
+    }
+    glTranslated(0, 0, piece.shift);
+    gluCylinder(quadric, piece.baseRadius, piece.topRadius, piece.height, kSlices, kStacks);
+    glPopMatrix();
+}
+
+void DrawCross(const TVector3& p) {
+    glLineWidth(5.0f);
+    glBegin(GL_LINES);
+    SetColour(kMagenta);
+    Vertex(p.x - kHalfAxis, p.y, p.z);
+    Vertex(p.x + kHalfAxis, p.y, p.z);
+    SetColour(kRed);
+    Vertex(p.x, p.y - kHalfAxis, p.z);
+    Vertex(p.x, p.y + kHalfAxis, p.z);
+    SetColour(kBlue);
+    Vertex(p.x, p.y, p.z - kHalfAxis);
+    Vertex(p.x, p.y, p.z + kHalfAxis);
+    glEnd();
+}
+
+}  // namespace
+
+void TForm1::DrawScene(TCamera** cameraRef) {
+    const TCamera& camera = **cameraRef;
+    DrawWireCube();
+    if (Quadric != nullptr) {
+        for (const TQuadricPiece& piece : kPieces) {
+            DrawQuadricPiece(Quadric, piece);
+        }
+    }
+    const TVector3 p = camera.PointOfRotation;
+    DrawCross(p);
+}

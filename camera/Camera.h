@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+
+#include "camera/Util.h"
+
+// Modifier keys held during an input event: bit 0 Shift, bit 1 ALT.
+using TShiftState = unsigned;
+constexpr TShiftState ssShift = 1, ssAlt = 2;
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// Key codes as the window system numbers them (letters by their upper-case code).
+constexpr int KeyPageUp = 33;
+constexpr int KeyPageDown = 34;
+constexpr int KeyLeft = 37;
+constexpr int KeyUp = 38;
+constexpr int KeyRight = 39;
+constexpr int KeyDown = 40;
+constexpr int Key0 = 48;
+constexpr int KeyA = 65;
+constexpr int KeyI = 73;
+constexpr int KeyU = 85;
+
+// The axis a navigation step acts on; other numbers do nothing.
+using TAxisNumber = std::uint8_t;
+constexpr TAxisNumber AxisVertical = 1;    // turns about x, moves along y
+constexpr TAxisNumber AxisHorizontal = 2;  // turns about y, moves along x
+constexpr TAxisNumber AxisScreen = 3;      // turns about z, moves along z
+
+// A camera matrix together with its inverse. Both are all zero until set.
+class TCameraMatrix {
+  public:
+    TMatrix4 Matrix{};
+    TMatrix4 Inverse{};
+
+    void SetIdentity();
+    // Stores m and its inverse; false when m is singular (Inverse then holds a partial result).
+    bool SetMatrix(const TMatrix4& m);
+};
+
+// The camera of one view. M (ViewMatrix->Matrix) maps coordinates relative to the point of
+// rotation P into eye coordinates; a frame draws with M * T(-P).
+//
+// Placing, turning and moving compose matrices on the OpenGL modelview stack and read the
+// result back, so they need a current context (any); they leave the modelview matrix and the
+// stack depth as they found them, with GL_MODELVIEW selected.
+class TCamera {
+  public:
+    TCamera();
+    ~TCamera();
+    TCamera(const TCamera&) = delete;
+    TCamera& operator=(const TCamera&) = delete;
+
+    bool Valid = false;
+    bool Inverted = false;
+    bool AltLatch = false;
+    bool ShiftLatch = false;
+    bool RotateDrag = false;  // right button held
+    bool MoveDrag = false;    // left button held
+    double SpeedFactor = 1.0;
+    std::int32_t LastMouseX = 0;
+    std::int32_t MouseDeltaX = 0;
+    std::int32_t LastMouseY = 0;
+    std::int32_t MouseDeltaY = 0;
+    double DragSumVertical = 0.0;    // downward positive
+    double DragSumHorizontal = 0.0;  // rightward positive
+    TVector3 PointOfRotation{0.0, 0.0, 0.0};
+    TCameraMatrix* ViewMatrix = nullptr;  // owned
+    // True: turning and moving act about the screen's axes; false: about the scene's.
+    bool CameraAxes = true;
+
+    // Placement.
+    void ResetMatrices();
+    void PositionCamera(const TVector3& eye, const TVector3& pointOfRotation, const TVector3& up);
+    void Offset(double dx, double dy, double dz);
+    void Rotate(double ax, double ay, double az);
+    // Rotate(-a2, -a1, -a3).
+    void Turn(double a1, double a2, double a3);
+    void Move(double dx, double dy, double dz);
+    TMatrix4 MultiplyByView(const TMatrix4& m) const;
+    void AlignScene();
+    void SetPointOfRotation(const TVector3& p);
+
+    // Application to the current context; the first two do nothing unless Valid.
+    void ApplyView() const;
+    void ApplyViewAtEye() const;
+    TVector3 GetCameraZAxis() const;
+    TMatrix4 GetInverseMatrix() const;
+    void ApplyInverseRotation() const;
+
+    // Navigation.
+    double StepSize() const;
+    void RotateAboutAxis(TAxisNumber axis, double angle);
+    void MoveAlongAxis(TAxisNumber axis, double distance);
+    // True when the key was a camera command.
+    bool HandleKeyDown(int key, TShiftState shift);
+    bool HandleArrowKey(int key, TShiftState shift);
+    void HandleKeyUp(TShiftState shift);
+    void HandleMouseDown(TMouseButton button, int x, int y);
+    void HandleMouseUp(TMouseButton button);
+    // True when a drag was active.
+    bool HandleMouseMove(int x, int y);
+    bool HandleMouseWheel(int delta);
+    void CancelDrag();
+    void ResetInputState();
+};
