@@ -47,7 +47,7 @@ class TForm1 : public QWidget {
     void FormMouseMove(QObject* sender, TShiftState shift, int x, int y);
     void FormMouseWheel(QObject* sender, TShiftState shift, int wheelDelta, QPoint mousePos,
                         bool& handled);
-    // True when the window acted on the key (it then goes to no control).
+    // True when a camera or the window acted on the key.
     bool FormKeyDown(QObject* sender, int key, TShiftState shift);
     void FormKeyUp(QObject* sender, int key, TShiftState shift);
     void Panel1MouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
@@ -150,12 +150,6 @@ class TForm1 : public QWidget {
     bool IsOwnControl(QObject* target) const;
     bool DeliverKey(QKeyEvent* event);
 
-    struct TKeySeen {
-        const QEvent* event = nullptr;
-        quint64 timestamp = 0;
-        QEvent::Type type = QEvent::None;
-    };
-    TKeySeen lastKeyEvent_;
     TAnchorLayout anchors_{QSize(kClientWidth, kClientHeight)};
     bool destroyed_ = false;
 };

@@ -269,9 +269,8 @@ void TForm1::ConnectPanel(TPanel* panel, TButtonHandler down, TMoveHandler move,
             [this] { RunGuarded([this] { WindowMouseLeave(); }); });
 }
 
-// Keys reach the window's handlers before any of its controls, and the keys the window acts on
-// go no further. The pointer entering or leaving the window or a control is the window's too;
-// the views' surfaces report their own.
+// Keys reach the window's handlers before any of its controls. The pointer entering or leaving the
+// window or a control is the window's too; the views' surfaces report their own.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
@@ -313,23 +312,18 @@ bool TForm1::IsOwnControl(QObject* target) const {
     return true;
 }
 
+// Every key of the window goes to its handlers and stops there: a control passed a key on
+// to its parent would bring the same key to the handlers twice.
 bool TForm1::DeliverKey(QKeyEvent* event) {
-    // A key a control ignores travels on to its parents, past this filter again.
-    if (event == lastKeyEvent_.event && event->timestamp() == lastKeyEvent_.timestamp &&
-        event->type() == lastKeyEvent_.type) {
-        return false;
-    }
-    lastKeyEvent_ = {event, event->timestamp(), event->type()};
     const int key = VirtualKeyCode(event->key());
     const TShiftState shift = ShiftStateBits(event->modifiers());
-    bool handled = false;
     if (event->type() == QEvent::KeyPress) {
-        RunGuarded([&] { handled = FormKeyDown(this, key, shift); });
+        RunGuarded([&] { FormKeyDown(this, key, shift); });
     } else if (!event->isAutoRepeat()) {
         // A held key repeats its press only; the release comes once, when it is let go.
         RunGuarded([&] { FormKeyUp(this, key, shift); });
     }
-    return handled;
+    return true;
 }
 
 void TForm1::mousePressEvent(QMouseEvent* event) {

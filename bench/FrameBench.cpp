@@ -3,6 +3,7 @@
 
 #include "app/Unit1.h"
 #include "bench/BenchSupport.h"
+#include "camera/Camera.h"
 
 namespace {
 
@@ -33,3 +34,47 @@ static void BM_BareClearAndSwap(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareClearAndSwap)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The same scene compiled once into a display list per view: what the renderer can do when
+// nothing is sent anew each frame.
+struct CompiledScene {
+    GLuint left = 0;
+    GLuint right = 0;
+};
+
+GLuint CompileScene(TForm1& form, TDeviceContext dc, TRenderingContext rc, TCamera** camera) {
+    MakeCurrent(dc, rc);
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    form.DrawScene(camera);
+    glEndList();
+    return list;
+}
+
+void DrawCompiled(TDeviceContext dc, TRenderingContext rc, const TCamera& camera, GLuint list) {
+    MakeCurrent(dc, rc);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    camera.ApplyView();
+    glCallList(list);
+    glFinish();
+    SwapBuffers(dc);
+}
+
+}  // namespace
+
+static void BM_SceneFromDisplayList(benchmark::State& state) {
+    TForm1& form = ShownForm();
+    const CompiledScene lists{CompileScene(form, form.DCLeft, form.RCLeft, form.CameraRefLeft),
+                              CompileScene(form, form.DCRight, form.RCRight, form.CameraRefRight)};
+    for (auto _ : state) {
+        DrawCompiled(form.DCLeft, form.RCLeft, *form.CameraLeft, lists.left);
+        DrawCompiled(form.DCRight, form.RCRight, *form.CameraRight, lists.right);
+    }
+    MakeCurrent(form.DCLeft, form.RCLeft);
+    glDeleteLists(lists.left, 1);
+    MakeCurrent(form.DCRight, form.RCRight);
+    glDeleteLists(lists.right, 1);
+}
+BENCHMARK(BM_SceneFromDisplayList)->Unit(benchmark::kMillisecond);
