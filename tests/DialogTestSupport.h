@@ -7,8 +7,12 @@
 #include <QEvent>
 #include <QLocale>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <utility>
 
 #include "app/Unit1.h"
 #include "platform/GLSurface.h"
@@ -32,40 +36,43 @@ inline void SendActivation(QWidget* window) {
     QApplication::sendEvent(window, &activate);
 }
 
-// A shown main window with both views exposed, under the German locale the fields are made for.
+// A main window, not shown, so that no other window on the display can disturb its views;
+// under the German locale the fields are made for.
 class DialogOnMainWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         form = std::make_unique<TForm1>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return form->DCLeft->isExposed() && form->DCRight->isExposed(); }));
+        // Its frames would render the views between the steps of a test.
+        form->Timer1->stop();
     }
 
-    // Fills both views' front buffers with red, so that a render shows as a change.
-    void PaintBothRed() {
-        for (auto [dc, rc] :
-             {std::pair{form->DCLeft, form->RCLeft}, std::pair{form->DCRight, form->RCRight}}) {
+    // Gives both views a clear colour of ours; a render puts its own back.
+    void MarkViews() {
+        for (auto [dc, rc] : Views()) {
             MakeCurrent(dc, rc);
-            glClearColor(1, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-            SwapBuffers(dc);
+            glClearColor(kMark[0], kMark[1], kMark[2], kMark[3]);
         }
     }
-
-    static bool IsRed(TDeviceContext dc, TRenderingContext rc) {
-        const FrontBuffer pixels(dc, rc);
-        return pixels.At(pixels.Width() / 2, pixels.Height() / 2) == TRgb{255, 0, 0};
-    }
-
-    bool BothViewsRed() const {
-        return IsRed(form->DCLeft, form->RCLeft) && IsRed(form->DCRight, form->RCRight);
-    }
-    bool NeitherViewRed() const {
-        return !IsRed(form->DCLeft, form->RCLeft) && !IsRed(form->DCRight, form->RCRight);
-    }
+    bool BothViewsRendered() const { return RenderedViews() == 2; }
+    bool NeitherViewRendered() const { return RenderedViews() == 0; }
 
     LocaleScope german{QLocale::German, QLocale::Germany};
     std::unique_ptr<TForm1> form;
+
+  private:
+    static constexpr GLfloat kMark[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+
+    std::array<std::pair<TDeviceContext, TRenderingContext>, 2> Views() const {
+        return {std::pair{form->DCLeft, form->RCLeft}, std::pair{form->DCRight, form->RCRight}};
+    }
+    int RenderedViews() const {
+        int rendered = 0;
+        for (auto [dc, rc] : Views()) {
+            MakeCurrent(dc, rc);
+            std::array<GLfloat, 4> clear{};
+            glGetFloatv(GL_COLOR_CLEAR_VALUE, clear.data());
+            rendered += std::equal(clear.begin(), clear.end(), kMark) ? 0 : 1;
+        }
+        return rendered;
+    }
 };
