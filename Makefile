@@ -4,9 +4,9 @@ ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 TEST_ENV = QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR=$(CURDIR)/$(BUILD_DIR)/runtime
-XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
+XVFB = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
 
-.PHONY: all deps build run test bench test-asan clean
+.PHONY: all deps build run test bench test-asan skybox fuzz clean
 
 all: build
 
@@ -24,7 +24,7 @@ run: build
 
 test: build
 	@mkdir -p $(BUILD_DIR)/runtime && chmod 700 $(BUILD_DIR)/runtime
-	cd $(BUILD_DIR) && $(TEST_ENV) $(XVFB) ctest --output-on-failure -j $(JOBS) </dev/null
+	cd $(BUILD_DIR) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS) </dev/null
 
 bench: build
 	@mkdir -p $(BUILD_DIR)/runtime && chmod 700 $(BUILD_DIR)/runtime
@@ -37,7 +37,12 @@ test-asan: deps
 	@mkdir -p $(ASAN_DIR)/runtime && chmod 700 $(ASAN_DIR)/runtime
 	cd $(ASAN_DIR) && QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$(CURDIR)/$(ASAN_DIR)/runtime \
 	  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  $(XVFB) ctest --output-on-failure -j $(JOBS) </dev/null
+	  ctest --output-on-failure -j $(JOBS) </dev/null
+
+# Draws the sky box anew into assets/ (the committed faces come from this).
+skybox: build
+	cmake --build $(BUILD_DIR) --target make_skybox
+	$(BUILD_DIR)/make_skybox assets
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)

@@ -12,11 +12,15 @@
 #include <utility>
 
 #include "camera/Camera.h"
+#include "lighting/MyLight.h"
+#include "lighting/MyMaterial.h"
 #include "platform/Cursors.h"
 #include "platform/Errors.h"
 #include "platform/GLSurface.h"
 #include "platform/Panel.h"
 #include "platform/RadioGroup.h"
+#include "scene/MyFont.h"
+#include "scene/MySkyBox.h"
 
 namespace {
 
@@ -126,19 +130,102 @@ void TForm1::FormCreate() {
         Raise(WithErrorCode("InitOpenGL failed "));
     }
     CreateContext(Panel1, DCLeft, RCLeft, "");
+    CreateSkyBox(SkyBoxLeft);
     CreateCamera(CameraLeft, CameraRefLeft);
+    CreateFont(FontLeft, DCLeft, {1, 0, 0, 1}, "Times New Roman");
     CreateContext(Panel2, DCRight, RCRight, "(2) ");
+    CreateSkyBox(SkyBoxRight);
     CreateCamera(CameraRight, CameraRefRight);
     CameraRight->SpeedFactor = RightSpeedFactor;  // the left camera keeps its 1.0
+    CreateFont(FontRight, DCRight, {0, 0, 1, 1}, "Lucida Handwriting Kursiv");
     RegisterApplicationCursor(1, "MOVE");
     RegisterApplicationCursor(2, "ROTATE");
     RegisterApplicationCursor(3, "SELECT");
     SetApplicationCursor(3);
     UpdateHelpLabels();
     CreateQuadric();
+    CreateLights();
+    CreateMaterials();
     AutoRotateX = false;
     AutoRotateY = true;
     AutoRotateZ = false;
+}
+
+void TForm1::CreateLights() {
+    LightLeft = new TMyLight(this);
+    LightRight = new TMyLight(this);
+    LightRefLeft = &LightLeft;
+    LightRefRight = &LightRight;
+    SetLightDefaults(LightRefLeft);
+    LightLeft->SetCutoff(90.0);
+    LightLeft->SetSpotLight(true);
+    SetLightDefaults(LightRefRight);
+}
+
+void TForm1::CreateMaterials() {
+    MaterialLeft = new TMyMaterial(this);
+    MaterialRight = new TMyMaterial(this);
+    MaterialRefLeft = &MaterialLeft;
+    MaterialRefRight = &MaterialRight;
+    SetMaterialDefaults(MaterialRefLeft);
+    SetMaterialDefaults(MaterialRefRight);
+}
+
+void TForm1::SetLightDefaults(TMyLight** light) {
+    if (light == nullptr || *light == nullptr) {
+        return;  // start-up stopped before the light was made
+    }
+    TMyLight& l = **light;
+    l.SetEnabled(true);
+    l.SetWhich(1);
+    l.SetCutoff(180);
+    l.SetShade(shSmooth);
+    l.SetPosition(true);
+    l.SetDirection(true);
+    l.SetSpotLight(false);
+    l.SetAmbientRed(1.0f);
+    l.SetAmbientGreen(1.0f);
+    l.SetAmbientBlue(1.0f);
+    l.SetAmbientAlpha(1.0f);
+    l.SetDiffuseRed(1.0f);
+    l.SetDiffuseGreen(1.0f);
+    l.SetDiffuseBlue(1.0f);
+    l.SetDiffuseAlpha(1.0f);
+    l.SetSpecularRed(1.0f);
+    l.SetSpecularGreen(1.0f);
+    l.SetSpecularBlue(1.0f);
+    l.SetSpecularAlpha(1.0f);
+    l.SetSpotDirectX(-100);
+    l.SetSpotDirectY(0);
+    l.SetSpotDirectZ(0);
+    l.SetLightPlaceX(70);
+    l.SetLightPlaceY(100);
+    l.SetLightPlaceZ(-50);
+    l.SetLightPlaceW(1);
+}
+
+void TForm1::SetMaterialDefaults(TMyMaterial** material) {
+    if (material == nullptr || *material == nullptr) {
+        return;  // start-up stopped before the material was made
+    }
+    TMyMaterial& m = **material;
+    m.SetEnabled(true);
+    m.SetsFace(faFrontAndBack);
+    m.SetdFace(faFrontAndBack);
+    m.SetaFace(faFrontAndBack);
+    m.SetmShine(1.0f);
+    m.SetAmbientRed(1.0f);
+    m.SetAmbientGreen(1.0f);
+    m.SetAmbientBlue(1.0f);
+    m.SetAmbientAlpha(1.0f);
+    m.SetDiffuseRed(1.0f);
+    m.SetDiffuseGreen(1.0f);
+    m.SetDiffuseBlue(1.0f);
+    m.SetDiffuseAlpha(1.0f);
+    m.SetSpecularRed(1.0f);
+    m.SetSpecularGreen(1.0f);
+    m.SetSpecularBlue(1.0f);
+    m.SetSpecularAlpha(1.0f);
 }
 
 // Makes a view's context and leaves it current: the view's objects are built in it.
@@ -165,11 +252,35 @@ void TForm1::CreateCamera(TCamera*& camera, TCamera**& cameraRef) {
     camera->CameraAxes = true;
 }
 
+// Needs the view's context current: the textures and the list belong to it.
+void TForm1::CreateSkyBox(TSkyBox*& skyBox) {
+    skyBox = new TSkyBox;
+    skyBox->BaseName = "S";  // the face files are S-BK.jpg ... in the working directory
+    skyBox->Enabled = true;
+    skyBox->LoadTextures();
+}
+
 // One quadric serves both views' axis cylinders.
 void TForm1::CreateQuadric() {
     Quadric = gluNewQuadric();
     gluQuadricNormals(Quadric, GLU_SMOOTH);
     gluQuadricOrientation(Quadric, GLU_OUTSIDE);
+}
+
+// The view's labels, built in its context, which is current.
+void TForm1::CreateFont(TMyFont*& font, TDeviceContext dc, const std::array<float, 4>& color,
+                        const QString& face) {
+    font = new TMyFont(this);
+    font->SetDefaults();
+    font->SetEnabled(true);
+    font->SetColor(color);
+    font->BuildFont(face, dc);
+}
+
+void TForm1::MakeCurrentIfBuilt(TDeviceContext dc, TRenderingContext rc) {
+    if (rc != nullptr) {
+        MakeCurrent(dc, rc);
+    }
 }
 
 void TForm1::FormDestroy() {
@@ -183,12 +294,29 @@ void TForm1::FormDestroy() {
     if (Quadric != nullptr) {
         gluDeleteQuadric(std::exchange(Quadric, nullptr));
     }
+    // A view's font lists and sky box textures belong to its own context: free them there.
+    MakeCurrentIfBuilt(DCLeft, RCLeft);
+    delete std::exchange(FontLeft, nullptr);
+    MakeCurrentIfBuilt(DCRight, RCRight);
+    delete std::exchange(FontRight, nullptr);
+    MakeCurrentIfBuilt(DCLeft, RCLeft);
+    delete std::exchange(SkyBoxLeft, nullptr);
+    MakeCurrentIfBuilt(DCRight, RCRight);
+    delete std::exchange(SkyBoxRight, nullptr);
+    FreeLightsAndMaterials();
     MakeCurrent(DCLeft, nullptr);
     DeleteContext(RCLeft);
     RCLeft = nullptr;
     MakeCurrent(DCRight, nullptr);
     DeleteContext(RCRight);
     RCRight = nullptr;
+}
+
+void TForm1::FreeLightsAndMaterials() {
+    delete std::exchange(LightLeft, nullptr);
+    delete std::exchange(MaterialLeft, nullptr);
+    delete std::exchange(LightRight, nullptr);
+    delete std::exchange(MaterialRight, nullptr);
 }
 
 void TForm1::LayoutPanels() {
@@ -225,11 +353,13 @@ void TForm1::SetupProjection(TDeviceContext dc, TRenderingContext rc, double asp
 }
 
 void TForm1::FormPaint() {
-    RenderView(DCLeft, RCLeft, CameraRefLeft);
-    RenderView(DCRight, RCRight, CameraRefRight);
+    RenderView(DCLeft, RCLeft, SkyBoxLeft, CameraRefLeft, FontLeft, LightLeft, MaterialLeft);
+    RenderView(DCRight, RCRight, SkyBoxRight, CameraRefRight, FontRight, LightRight, MaterialRight);
 }
 
-void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** cameraRef) {
+void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox,
+                        TCamera** cameraRef, TMyFont* font, TMyLight* light,
+                        TMyMaterial* material) {
     // Also covers a view whose start-up failed before its camera was made.
     const TCamera* camera = cameraRef != nullptr ? *cameraRef : nullptr;
     if (camera == nullptr || !camera->Valid) {
@@ -238,11 +368,25 @@ void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** camer
     if (!MakeCurrent(dc, rc)) {
         Raise(WithErrorCode("wglMakeCurrent failed (Render)"));
     }
+    const int lightMode = RGLightBeforeRotation->ItemIndex();
+    if (lightMode == 0) {
+        // "vor": placed with the identity matrix, the light stays fixed to the viewer.
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        ApplyLighting(light, material);
+        glPopMatrix();
+    }
     // OpenGL clamps the 130 to 1: full green.
     glClearColor(0, 130, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     camera->ApplyView();
-    DrawScene(cameraRef);
+    DrawScene(skyBox, cameraRef, font);
+    if (lightMode == 1) {
+        // "nach": placed with the camera's matrix, the light stays fixed in the scene; the
+        // values given here take effect in the next frame.
+        ApplyLighting(light, material);
+    }
     glFlush();
     glFinish();
     SwapBuffers(dc);
@@ -250,6 +394,16 @@ void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** camer
     if (LastGLError != GL_NO_ERROR) {
         const auto* text = reinterpret_cast<const char*>(gluErrorString(LastGLError));
         Raise(QString("Error in Render") + QChar(13) + QString::fromLatin1(text ? text : ""));
+    }
+}
+
+void TForm1::ApplyLighting(TMyLight* light, TMyMaterial* material) {
+    // A start-up that stopped early leaves a view without its light or material.
+    if (light != nullptr) {
+        light->Apply();
+    }
+    if (material != nullptr) {
+        material->Apply();
     }
 }
 

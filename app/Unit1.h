@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPoint>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,8 +19,12 @@ class QKeyEvent;
 class QLabel;
 class QTimer;
 struct GLUquadric;
+class TMyLight;
+class TMyMaterial;
+class TMyFont;
 class TPanel;
 class TRadioGroup;
+class TSkyBox;
 
 // Half the edge of the scene's wire cube.
 constexpr double CubeHalfSize = 10.0;
@@ -39,7 +44,7 @@ class TForm1 : public QWidget {
     void FormPaint();
 
     void InitCameraVectors();
-    void DrawScene(TCamera** cameraRef);
+    void DrawScene(TSkyBox* skyBox, TCamera** cameraRef, TMyFont* font);
 
     // Input: every event goes to both cameras, left first.
     void FormMouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
@@ -61,7 +66,11 @@ class TForm1 : public QWidget {
     void WindowMouseLeave();
     void UpdateHelpLabels();
     void SetupProjection(TDeviceContext dc, TRenderingContext rc, double aspect, TPanel* panel);
-    void RenderView(TDeviceContext dc, TRenderingContext rc, TCamera** cameraRef);
+    void RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox, TCamera** cameraRef,
+                    TMyFont* font, TMyLight* light, TMyMaterial* material);
+    void ApplyLighting(TMyLight* light, TMyMaterial* material);
+    void SetLightDefaults(TMyLight** light);
+    void SetMaterialDefaults(TMyMaterial** material);
 
     // Controls.
     TPanel* Panel1 = nullptr;
@@ -96,6 +105,8 @@ class TForm1 : public QWidget {
     TVector3 StartEye{};
     TVector3 StartPointOfRotation{};
     TVector3 StartUp{};
+    TMyFont* FontLeft = nullptr;
+    TMyFont* FontRight = nullptr;
     TRenderingContext RCLeft = nullptr;
     TDeviceContext DCLeft = nullptr;
     TRenderingContext RCRight = nullptr;
@@ -105,11 +116,21 @@ class TForm1 : public QWidget {
     double FovY = 0.0;
     double AspectLeft = 0.0;
     double AspectRight = 0.0;
+    TSkyBox* SkyBoxLeft = nullptr;
+    TSkyBox* SkyBoxRight = nullptr;
     std::uint32_t LastGLError = 0;
     GLUquadric* Quadric = nullptr;
     bool AutoRotateX = false;
     bool AutoRotateY = false;
     bool AutoRotateZ = false;
+    TMyLight* LightLeft = nullptr;
+    TMyLight* LightRight = nullptr;
+    TMyMaterial* MaterialLeft = nullptr;
+    TMyMaterial* MaterialRight = nullptr;
+    TMyLight** LightRefLeft = nullptr;
+    TMyLight** LightRefRight = nullptr;
+    TMyMaterial** MaterialRefLeft = nullptr;
+    TMyMaterial** MaterialRefRight = nullptr;
 
     // The client size the window is designed for.
     static constexpr int kClientWidth = 662;
@@ -134,8 +155,15 @@ class TForm1 : public QWidget {
     void CreateContext(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,
                        const QString& suffix);
     void CreateCamera(TCamera*& camera, TCamera**& cameraRef);
+    void CreateSkyBox(TSkyBox*& skyBox);
+    void CreateFont(TMyFont*& font, TDeviceContext dc, const std::array<float, 4>& color,
+                    const QString& face);
+    void MakeCurrentIfBuilt(TDeviceContext dc, TRenderingContext rc);
     void CreateQuadric();
     void LayoutPanels();
+    void CreateLights();
+    void CreateMaterials();
+    void FreeLightsAndMaterials();
     void ConnectSurface(TPanel* panel);
 
     using TButtonHandler = void (TForm1::*)(QObject*, TMouseButton, TShiftState, int, int);

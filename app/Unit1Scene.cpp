@@ -3,8 +3,12 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <QByteArray>
+
 #include "app/Unit1.h"
 #include "camera/Camera.h"
+#include "scene/MyFont.h"
+#include "scene/MySkyBox.h"
 
 namespace {
 
@@ -12,6 +16,7 @@ constexpr double kAxisLength = 40.0;
 constexpr double kAxisRadius = 0.5;
 constexpr double kTipLength = 2.0;
 constexpr double kHalfAxis = kAxisLength / 2;
+constexpr double kLabelOffset = 2.0;
 constexpr int kSlices = 36;
 constexpr int kStacks = 36;
 
@@ -115,10 +120,27 @@ void DrawCross(const TVector3& p) {
     glEnd();
 }
 
+// The names of the three axes through a point, each a little off its axis.
+void DrawAxisLabels(TMyFont* font, const TVector3& p, const char* kind, TCamera** cameraRef) {
+    if (font == nullptr) {
+        return;  // the view's start-up ended before its font was made
+    }
+    const QByteArray x = QByteArray("X (") + kind + ")";
+    const QByteArray y = QByteArray("Y (") + kind + ")";
+    const QByteArray z = QByteArray("Z (") + kind + ")";
+    font->DrawText(x.constData(), {p.x - kHalfAxis, p.y + kLabelOffset, p.z}, cameraRef);
+    font->DrawText(y.constData(), {p.x + kLabelOffset, p.y + kHalfAxis, p.z}, cameraRef);
+    font->DrawText(z.constData(), {p.x + kLabelOffset, p.y + kLabelOffset, p.z - kHalfAxis},
+                   cameraRef);
+}
+
 }  // namespace
 
-void TForm1::DrawScene(TCamera** cameraRef) {
+void TForm1::DrawScene(TSkyBox* skyBox, TCamera** cameraRef, TMyFont* font) {
     const TCamera& camera = **cameraRef;
+    if (skyBox != nullptr) {
+        skyBox->Draw(cameraRef);
+    }
     DrawWireCube();
     if (Quadric != nullptr) {
         for (const TQuadricPiece& piece : kPieces) {
@@ -127,4 +149,10 @@ void TForm1::DrawScene(TCamera** cameraRef) {
     }
     const TVector3 p = camera.PointOfRotation;
     DrawCross(p);
+    DrawAxisLabels(font, p, "Rotationsachse", cameraRef);
+    const TVector3& now = camera.PointOfRotation;
+    if (now.x == 0.0 && now.y == 0.0 && now.z == 0.0) {
+        return;
+    }
+    DrawAxisLabels(font, camera.GetCameraZAxis(), "Objekt", cameraRef);
 }

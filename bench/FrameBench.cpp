@@ -37,18 +37,19 @@ BENCHMARK(BM_BareClearAndSwap)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-// The same scene compiled once into a display list per view: what the renderer can do when
-// nothing is sent anew each frame.
+// The same scene compiled once into a display list per view (the camera as it stands then):
+// what the renderer can do when nothing is sent anew each frame.
 struct CompiledScene {
     GLuint left = 0;
     GLuint right = 0;
 };
 
-GLuint CompileScene(TForm1& form, TDeviceContext dc, TRenderingContext rc, TCamera** camera) {
+GLuint CompileScene(TForm1& form, TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox,
+                    TCamera** camera, TMyFont* font) {
     MakeCurrent(dc, rc);
     const GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);
-    form.DrawScene(camera);
+    form.DrawScene(skyBox, camera, font);
     glEndList();
     return list;
 }
@@ -66,8 +67,10 @@ void DrawCompiled(TDeviceContext dc, TRenderingContext rc, const TCamera& camera
 
 static void BM_SceneFromDisplayList(benchmark::State& state) {
     TForm1& form = ShownForm();
-    const CompiledScene lists{CompileScene(form, form.DCLeft, form.RCLeft, form.CameraRefLeft),
-                              CompileScene(form, form.DCRight, form.RCRight, form.CameraRefRight)};
+    const CompiledScene lists{CompileScene(form, form.DCLeft, form.RCLeft, form.SkyBoxLeft,
+                                           form.CameraRefLeft, form.FontLeft),
+                              CompileScene(form, form.DCRight, form.RCRight, form.SkyBoxRight,
+                                           form.CameraRefRight, form.FontRight)};
     for (auto _ : state) {
         DrawCompiled(form.DCLeft, form.RCLeft, *form.CameraLeft, lists.left);
         DrawCompiled(form.DCRight, form.RCRight, *form.CameraRight, lists.right);

@@ -11,6 +11,7 @@
 
 #include "app/Unit1.h"
 #include "camera/Camera.h"
+#include "lighting/MyLight.h"
 #include "platform/GLSurface.h"
 #include "tests/TestSupport.h"
 
@@ -97,6 +98,9 @@ class Scene : public ::testing::Test {
     void SetUp() override {
         form = std::make_unique<TForm1>();
         form->Timer1->stop();
+        // Geometry is checked by colour; unlit, every line shows its own colour unshaded.
+        form->LightLeft->SetEnabled(false);
+        form->LightRight->SetEnabled(false);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         ASSERT_TRUE(QTest::qWaitFor(

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <GL/gl.h>
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+// One image file (BMP, JPEG or TGA) turned into one mipmapped OpenGL texture.
+// Every operation that touches OpenGL needs a current context; so does the construction.
+class TVindralBmp {
+  public:
+    // No side of an image may exceed this; larger files are refused before anything is allocated.
+    static constexpr int MaxSide = 16384;
+
+    TVindralBmp();
+    virtual ~TVindralBmp();
+    TVindralBmp(const TVindralBmp&) = delete;
+    TVindralBmp& operator=(const TVindralBmp&) = delete;
+
+    // Reads the file by its extension (.bmp, .jpg, .tga in any case) into Pixels.
+    bool LoadFile(const QString& fileName);
+    // Takes effect at the next CreateTexture.
+    void SetWrap(GLenum wrapS, GLenum wrapT);
+    // Makes a new texture from Pixels (the old one is deleted); nothing without pixels.
+    void CreateTexture();
+    void Bind() const;
+    // Binds on texture unit `unit` (GL_TEXTURE0 + i) when the implementation has it.
+    void BindUnit(GLenum unit) const;
+
+    GLuint TextureName = 0;
+    QString FileName;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::int32_t BitsPerPixel = 0;
+    // Width x Height x 4 bytes (red, green, blue, alpha), bottom row first; null when empty.
+    std::unique_ptr<std::uint8_t[]> Pixels;
+    // Blue, green, red, reserved per entry; a 16-bit file keeps its three masks in the first words.
+    std::array<std::uint8_t, 256 * 4> ColorTable{};
+    GLenum MinFilter = GL_LINEAR;
+    GLenum MagFilter = GL_LINEAR;
+    GLenum WrapS = GL_REPEAT;
+    GLenum WrapT = GL_REPEAT;
+    std::int32_t ImageSize = 0;
+    std::int32_t TextureUnits = 0;
+
+    // Pixel helpers, public so that their corner cases can be tried directly.
+    std::int64_t RowBytes(int bits) const;
+    void SwapRedBlue();
+    void FillAlpha(std::uint8_t alpha);
+    void CopyRgb(const std::uint8_t* source, std::int64_t skip, bool swap);
+    static int LowestSetBit(std::uint32_t mask);
+    static int CountBits(std::uint32_t mask);
+    static std::uint8_t ExpandBits(std::uint32_t value, int bits);
+
+  private:
+    bool ReadBmp(const QString& fileName);
+    bool ReadJpeg(const QString& fileName);
+    bool ReadTga(const QString& fileName);
+    void FreePixels();
+    bool AllocPixels(std::int64_t bytes);
+    // Checks a side pair and takes it as Width and Height.
+    bool TakeSize(std::int64_t width, std::int64_t height);
+    std::int64_t PixelBytes() const { return std::int64_t(Width) * Height * 4; }
+    void FlipRows();
+    std::uint32_t ColorMask(int index) const;
+    void ConvertBmpRows(const std::uint8_t* source, int bits);
+    void ConvertMasked16(const std::uint8_t* source);
+    void ConvertIndexed(const std::uint8_t* source, int bits);
+};
