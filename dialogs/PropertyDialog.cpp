@@ -162,7 +162,6 @@ TPropertyDialog::TPropertyDialog(TForm1* form, const QString& caption, QSize cli
     setFont(DialogFont());
     resize(clientSize);
     move(0, 0);
-    lastPlaced_ = QPoint(0, 0);
 }
 
 bool TPropertyDialog::event(QEvent* event) {
@@ -180,15 +179,17 @@ void TPropertyDialog::showEvent(QShowEvent* event) {
 }
 
 // Qt reports a move after it happened: a move that snaps elsewhere is carried on there.
-// Our own placements come back here with the position they were given and stay as they are.
+// Our own placements come back here with the position they were given and stay as they are;
+// a window manager that puts the dialog back where it was proposed is not fought.
 void TPropertyDialog::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
-    if (isVisible() && pos() != lastPlaced_) {
+    if (isVisible() && pos() != lastPlaced_ && pos() != lastProposed_) {
         PlaceAt(pos());
     }
 }
 
 void TPropertyDialog::PlaceAt(QPoint proposed) {
+    lastProposed_ = proposed;
     int x = proposed.x();
     int y = proposed.y();
     const QSize outer = frameGeometry().size();

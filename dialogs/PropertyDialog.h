@@ -82,7 +82,8 @@ class TPropertyDialog : public QDialog {
 
   private:
     TForm1* form_;
-    QPoint lastPlaced_;
+    QPoint lastPlaced_{0, 0};
+    QPoint lastProposed_{0, 0};
 };
 
 // Shows a dialog, or brings an already visible one to the front, and makes it the active
