@@ -106,11 +106,18 @@ void TForm1::CreateControls() {
 QLabel* TForm1::AddLabel(const char* text, QRect designed, int anchors) {
     auto* label = new QLabel(QString::fromUtf8(text), this);
     anchors_.Add(label, designed, anchors);
+    FitLabel(label);
     return label;
 }
 
+// Labels size themselves to their text: the designed widths suit Tahoma, and a wider
+// substitute font must not cut the last letters off.
+void TForm1::FitLabel(QLabel* label) {
+    anchors_.GrowWidth(label, label->fontMetrics().horizontalAdvance(label->text()) + 1, size());
+}
+
 void TForm1::ConnectSurface(TPanel* panel) {
-    // A surface's first expose draws it; before that its view is skipped.
+    // A surface's first expose shows its view; until then frames are not swapped to it.
     connect(panel->Surface(), &GLSurface::Exposed, this,
             [this] { RunGuarded([this] { FormPaint(); }); });
 }

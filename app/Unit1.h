@@ -152,6 +152,7 @@ class TForm1 : public QWidget {
   private:
     void CreateControls();
     QLabel* AddLabel(const char* text, QRect designed, int anchors);
+    void FitLabel(QLabel* label);
     void CreateContext(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,
                        const QString& suffix);
     void CreateCamera(TCamera*& camera, TCamera**& cameraRef);

@@ -227,6 +227,9 @@ void TForm1::UpdateHelpLabels() {
     Label6->setText(QString::fromUtf8(texts.label6));
     Label7->setText(QString::fromUtf8(texts.label7));
     Label8->setText(QString::fromUtf8(texts.label8));
+    for (QLabel* label : {Label2, Label3, Label4, Label6, Label7, Label8}) {
+        FitLabel(label);
+    }
 }
 
 // Wiring of the window system's events to the handlers above.

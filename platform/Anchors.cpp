@@ -27,6 +27,15 @@ void TAnchorLayout::Apply(QSize client) const {
     }
 }
 
+void TAnchorLayout::GrowWidth(QWidget* control, int width, QSize client) {
+    for (TEntry& entry : entries_) {
+        if (entry.control == control && width > entry.designed.width()) {
+            entry.designed.setWidth(width);
+            control->setGeometry(Place(entry.designed, entry.anchors, designClient_, client));
+        }
+    }
+}
+
 QRect TAnchorLayout::Place(QRect designed, int anchors, QSize designClient, QSize client) {
     int x = designed.x();
     int y = designed.y();

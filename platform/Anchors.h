@@ -17,6 +17,8 @@ class TAnchorLayout {
     // Places the control at its designed rectangle and remembers its anchors.
     void Add(QWidget* control, QRect designed, int anchors);
     void Apply(QSize client) const;
+    // Widens a control's designed rectangle (never narrows it) and places it anew.
+    void GrowWidth(QWidget* control, int width, QSize client);
 
     // Where a control with these anchors goes in a client area of this size.
     static QRect Place(QRect designed, int anchors, QSize designClient, QSize client);

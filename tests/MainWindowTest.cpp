@@ -46,6 +46,14 @@ class MainWindow : public ::testing::Test {
     std::unique_ptr<TForm1> form;
 };
 
+// Labels grow to their text when the substitute font is wider than the designed one.
+void ExpectPlacedAt(const QLabel* label, QRect designed) {
+    EXPECT_EQ(label->pos(), designed.topLeft()) << label->text().toStdString();
+    EXPECT_EQ(label->height(), designed.height());
+    EXPECT_GE(label->width(), designed.width());
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+}
+
 const TRgb kGreen{0, 255, 0};
 const TRgb kRed{255, 0, 0};
 
@@ -61,10 +69,10 @@ TEST_F(MainWindow, OpensWithItsCaptionSizeAndControls) {
     EXPECT_EQ(form->windowTitle(), "Form1");
     EXPECT_EQ(form->size(), QSize(662, 604));
     EXPECT_EQ(form->Label11->text(), "Pfeiltasten/PgUp/PgDn: Drehpunkt verschieben");
-    EXPECT_EQ(form->Label11->geometry(), QRect(278, 507, 227, 13));
+    ExpectPlacedAt(form->Label11, QRect(278, 507, 227, 13));
     EXPECT_EQ(form->Label6->text(),
               "horizontal mit Maus rechts/links bei gedrückter rechter Maustaste");
-    EXPECT_EQ(form->Label6->geometry(), QRect(334, 555, 312, 13));
+    ExpectPlacedAt(form->Label6, QRect(334, 555, 312, 13));
     EXPECT_EQ(form->RGLightBeforeRotation->geometry(), QRect(0, 472, 329, 33));
     EXPECT_EQ(form->RGLightBeforeRotation->title(), "Licht vor/nach Drehung");
     EXPECT_EQ(form->RGLightBeforeRotation->ItemIndex(), 0);
@@ -89,8 +97,8 @@ TEST_F(MainWindow, PanelsAndAnchoredControlsFollowAResize) {
         const int grownRight = client.width() - 662;
         EXPECT_EQ(form->Panel1->geometry(), QRect(0, 0, half, 465 + grownDown));
         EXPECT_EQ(form->Panel2->geometry(), QRect(half + 1, 0, half, 465 + grownDown));
-        EXPECT_EQ(form->Label2->geometry(), QRect(10, 555 + grownDown, 302, 13));
-        EXPECT_EQ(form->Label8->geometry(), QRect(334 + grownRight, 587 + grownDown, 298, 13));
+        ExpectPlacedAt(form->Label2, QRect(10, 555 + grownDown, 302, 13));
+        ExpectPlacedAt(form->Label8, QRect(334 + grownRight, 587 + grownDown, 298, 13));
         EXPECT_EQ(form->RGLightBeforeRotation->pos(), QPoint(0, 472 + grownDown));
         EXPECT_DOUBLE_EQ(form->AspectLeft, double(half) / double(465 + grownDown));
         EXPECT_DOUBLE_EQ(form->AspectRight, form->AspectLeft);
