@@ -39,10 +39,29 @@ test-asan: deps
 	  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) </dev/null
 
+# Fuzzes each image reader for FUZZ_SECONDS, starting from the files the reader tests write.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz: build
+	@mkdir -p $(BUILD_DIR)/runtime && chmod 700 $(BUILD_DIR)/runtime
+	rm -rf $(FUZZ_DIR)/seeds
+	cd $(BUILD_DIR) && TWINCAM_FUZZ_SEEDS=$(CURDIR)/$(FUZZ_DIR)/seeds $(TEST_ENV) \
+	  ../scripts/with-display.sh ./twincam_tests --gtest_filter='VindralBmp*:SkyBox*' \
+	  >/dev/null </dev/null
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DTWINCAM_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_bmp fuzz_tga fuzz_jpg
+	for kind in bmp tga jpg; do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$kind $(FUZZ_DIR)/seeds/$$kind && \
+	  $(FUZZ_DIR)/fuzz_$$kind -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=20 \
+	    -rss_limit_mb=4096 -artifact_prefix=$(FUZZ_DIR)/ \
+	    $(FUZZ_DIR)/corpus/$$kind $(FUZZ_DIR)/seeds/$$kind || exit 1; \
+	done
+
 # Draws the sky box anew into assets/ (the committed faces come from this).
 skybox: build
 	cmake --build $(BUILD_DIR) --target make_skybox
 	$(BUILD_DIR)/make_skybox assets
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

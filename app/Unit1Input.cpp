@@ -11,6 +11,8 @@
 
 #include "app/Unit1.h"
 #include "camera/Camera.h"
+#include "dialogs/LightProperties.h"
+#include "dialogs/MaterialProperties.h"
 #include "platform/Cursors.h"
 #include "platform/Errors.h"
 #include "platform/GLSurface.h"
@@ -155,8 +157,11 @@ bool TForm1::RunWindowCommand(int key) {
             Timer1->isActive() ? Timer1->stop() : Timer1->start();
             return true;
         case KeyL:
+            ShowPropertyDialog(FLightProperties);
+            return true;
         case KeyM:
-            return true;  // the property dialogs
+            ShowPropertyDialog(FMaterialProperties);
+            return true;
         case KeyR:
             ResetCameras();
             return true;

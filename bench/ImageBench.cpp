@@ -215,8 +215,9 @@ static void BM_BareLibjpegDecode(benchmark::State& state) {
         state.SkipWithError("run in assets/: the sky box face is the picture");
         return;
     }
-    std::vector<unsigned char> rgb;
     for (auto _ : state) {
+        // A fresh buffer per decode, as every reader delivers a new picture.
+        std::vector<unsigned char> rgb;
         int width = 0, height = 0;
         BareJpegDecode(files.jpeg.c_str(), rgb, width, height);
         benchmark::DoNotOptimize(rgb.data());

@@ -11,7 +11,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <iterator>
 #include <new>
 
 // jpeglib.h needs FILE and size_t declared before it.
@@ -296,8 +296,9 @@ bool TVindralBmp::ReadBmp(const QString& fileName) {
                 return false;
             }
         } else {
-            const std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};  // 5-5-5
-            std::memcpy(ColorTable.data(), masks, sizeof masks);
+            // The format's default for 16 bits: 5-5-5, stored as the file would store them.
+            const std::uint8_t masks[12] = {0x00, 0x7C, 0, 0, 0xE0, 0x03, 0, 0, 0x1F, 0, 0, 0};
+            std::copy(std::begin(masks), std::end(masks), ColorTable.begin());
         }
     } else if (BitsPerPixel < 16) {
         if (colorsUsed > 256) {

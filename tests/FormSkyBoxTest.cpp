@@ -10,8 +10,10 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "app/Unit1.h"
+#include "camera/Camera.h"
 #include "platform/GLSurface.h"
 #include "scene/MySkyBox.h"
 #include "tests/ImageFiles.h"
@@ -96,24 +98,56 @@ TEST_F(FormSkyBox, EachViewLoadsTheSkyBoxOfTheWorkingDirectory) {
     EXPECT_EQ(form->SkyBoxRight, nullptr);
 }
 
+// One view's frame as RenderView draws it, read from the back buffer before the swap.
+class Frame {
+  public:
+    Frame(TDeviceContext dc, TRenderingContext rc, TForm1& form, TSkyBox* sky, TCamera** camera,
+          TMyFont* font) {
+        MakeCurrent(dc, rc);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        width_ = viewport[2];
+        height_ = viewport[3];
+        glClearColor(0, 130, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        (*camera)->ApplyView();
+        form.DrawScene(sky, camera, font);
+        glFinish();
+        pixels_.resize(std::size_t(width_) * std::size_t(height_) * 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    TRgb At(int x, int y) const {
+        const unsigned char* p = &pixels_[(std::size_t(y) * std::size_t(width_) + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+  private:
+    int width_ = 0, height_ = 0;
+    std::vector<unsigned char> pixels_;
+};
+
 // The start placement looks from (0, 30, -60) at the origin: 26.6 degrees below the horizon
 // towards +z, with a vertical view of 45 degrees. The upper corners look along about
 // (+-0.30, -0.08, 1.08): the face at z max (FR). The lower corners look along about
 // (+-0.30, -0.82, 0.71): the floor (DN). The scene covers none of them.
 TEST_F(FormSkyBox, AtTheStartEachViewShowsTheFacesBehindTheScene) {
     ShowForm();
-    const struct {
-        TDeviceContext dc;
-        TRenderingContext rc;
-        const char* view;
-    } views[] = {{form->DCLeft, form->RCLeft, "left"}, {form->DCRight, form->RCRight, "right"}};
-    for (const auto& v : views) {
-        const FrontBuffer pixels(v.dc, v.rc);
+    const Frame frames[] = {
+        {form->DCLeft, form->RCLeft, *form, form->SkyBoxLeft, form->CameraRefLeft, form->FontLeft},
+        {form->DCRight, form->RCRight, *form, form->SkyBoxRight, form->CameraRefRight,
+         form->FontRight}};
+    for (const Frame& pixels : frames) {
+        const char* view = &pixels == &frames[0] ? "left" : "right";
+        ASSERT_GT(pixels.Width(), 100);
         const int right = pixels.Width() - 3, top = pixels.Height() - 3;
-        EXPECT_EQ(FaceOf(pixels.At(2, top)), 1) << v.view << " upper left";
-        EXPECT_EQ(FaceOf(pixels.At(right, top)), 1) << v.view << " upper right";
-        EXPECT_EQ(FaceOf(pixels.At(2, 2)), 2) << v.view << " lower left";
-        EXPECT_EQ(FaceOf(pixels.At(right, 2)), 2) << v.view << " lower right";
+        EXPECT_EQ(FaceOf(pixels.At(2, top)), 1) << view << " upper left";
+        EXPECT_EQ(FaceOf(pixels.At(right, top)), 1) << view << " upper right";
+        EXPECT_EQ(FaceOf(pixels.At(2, 2)), 2) << view << " lower left";
+        EXPECT_EQ(FaceOf(pixels.At(right, 2)), 2) << view << " lower right";
+        EXPECT_EQ(FaceOf(pixels.At(pixels.Width() / 2, top)), 1) << view << " top centre";
     }
 }
 
@@ -122,6 +156,7 @@ TEST_F(FormSkyBox, WithoutACompleteSetTheViewsShowTheClearColour) {
     ShowForm();
     EXPECT_FALSE(form->SkyBoxLeft->Ready);
     EXPECT_FALSE(form->SkyBoxRight->Ready);
-    const FrontBuffer pixels(form->DCLeft, form->RCLeft);
+    const Frame pixels(form->DCLeft, form->RCLeft, *form, form->SkyBoxLeft, form->CameraRefLeft,
+                       form->FontLeft);
     EXPECT_EQ(pixels.At(2, pixels.Height() - 3), kClearGreen);
 }

@@ -1,0 +1,34 @@
+#include <benchmark/benchmark.h>
+
+#include "app/Unit1.h"
+#include "bench/BenchSupport.h"
+#include "dialogs/LightProperties.h"
+#include "dialogs/MaterialProperties.h"
+
+// Filling the light dialog's 21 fields, which every activation does.
+static void BM_LightDialogActivate(benchmark::State& state) {
+    TFLightProperties dialog(&ShownForm());
+    for (auto _ : state) {
+        dialog.FormActivate();
+    }
+}
+BENCHMARK(BM_LightDialogActivate)->Unit(benchmark::kMicrosecond);
+
+// "&anwenden": reading every field back into the light, then the repaint of both views.
+static void BM_LightDialogApply(benchmark::State& state) {
+    TFLightProperties dialog(&ShownForm());
+    dialog.FormActivate();
+    for (auto _ : state) {
+        dialog.btnApplyClick();
+    }
+}
+BENCHMARK(BM_LightDialogApply)->Unit(benchmark::kMillisecond);
+
+static void BM_MaterialDialogApply(benchmark::State& state) {
+    TFMaterialProperties dialog(&ShownForm());
+    dialog.FormActivate();
+    for (auto _ : state) {
+        dialog.btnApplyClick();
+    }
+}
+BENCHMARK(BM_MaterialDialogApply)->Unit(benchmark::kMillisecond);

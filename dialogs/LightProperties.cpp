@@ -1,0 +1,230 @@
+#include "dialogs/LightProperties.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/Unit1.h"
+#include "dialogs/MyEdit.h"
+#include "lighting/MyLight.h"
+#include "platform/RadioGroup.h"
+#include "platform/UpDown.h"
+
+TFLightProperties* FLightProperties = nullptr;
+
+namespace {
+
+using L = TFLightProperties;
+
+// A numeric field and its spin button; the spin button's start is the field's first text.
+struct TFieldRow {
+    TMyEdit* L::*field;
+    const char* name;
+    QRect at;
+    const char* kind;
+    TUpDown* L::*spin;
+    const char* spinName;
+    QRect spinAt;
+    int min;
+    int max;
+    int start;
+};
+
+// clang-format off
+const TFieldRow kFieldRows[] = {
+    {&L::EdtLightPosX, "EdtLightPosX", {51, 12, 40, 21}, "F", &L::UpDown15, "UpDown15", {91, 12, 16, 21}, -100, 100, 0},
+    {&L::EdtLightPosY, "EdtLightPosY", {112, 12, 40, 21}, "F", &L::UpDown18, "UpDown18", {152, 12, 16, 21}, -100, 100, -50},
+    {&L::EdtLightPosZ, "EdtLightPosZ", {176, 12, 40, 21}, "F", &L::UpDown17, "UpDown17", {216, 12, 16, 21}, -100, 100, 0},
+    {&L::EdtLightPosW, "EdtLightPosW", {246, 12, 43, 21}, "I", &L::UpDown19, "UpDown19", {289, 12, 16, 21}, 0, 100, 0},
+    {&L::EdtLightDirectionX, "EdtLightDirectionX", {50, 35, 40, 21}, "F", &L::UpDown20, "UpDown20", {90, 35, 16, 21}, -100, 100, 0},
+    {&L::EdtLightDirectionY, "EdtLightDirectionY", {112, 35, 40, 21}, "F", &L::UpDown22, "UpDown22", {152, 35, 16, 21}, -100, 100, 0},
+    {&L::EdtLightDirectionZ, "EdtLightDirectionZ", {176, 34, 40, 21}, "F", &L::UpDown21, "UpDown21", {216, 34, 16, 21}, -100, 100, 0},
+    {&L::edtAmbientRed, "edtAmbientRed", {50, 72, 40, 21}, "I", &L::UpDown1, "UpDown1", {90, 72, 17, 21}, -100, 100, 90},
+    {&L::edtAmbientGreen, "edtAmbientGreen", {111, 72, 40, 21}, "I", &L::UpDown3, "UpDown3", {151, 72, 17, 21}, -100, 100, 90},
+    {&L::edtAmbientBlue, "edtAmbientBlue", {175, 72, 40, 21}, "I", &L::UpDown2, "UpDown2", {215, 72, 17, 21}, -100, 100, 90},
+    {&L::edtAmbientAlpha, "edtAmbientAlpha", {245, 72, 43, 21}, "I", &L::UpDown4, "UpDown4", {288, 72, 17, 21}, 0, 100, 0},
+    {&L::edtDiffuseRed, "edtDiffuseRed", {50, 96, 40, 21}, "I", &L::UpDown5, "UpDown5", {90, 96, 17, 21}, -100, 100, 90},
+    {&L::edtDiffuseGreen, "edtDiffuseGreen", {111, 96, 40, 21}, "I", &L::UpDown7, "UpDown7", {151, 96, 17, 21}, -100, 100, 90},
+    {&L::edtDiffuseBlue, "edtDiffuseBlue", {175, 96, 40, 21}, "I", &L::UpDown6, "UpDown6", {215, 96, 17, 21}, -100, 100, 90},
+    {&L::edtDiffuseAlpha, "edtDiffuseAlpha", {245, 96, 43, 21}, "I", &L::UpDown8, "UpDown8", {288, 96, 17, 21}, 0, 100, 0},
+    {&L::edtSpecularRed, "edtSpecularRed", {50, 120, 40, 21}, "I", &L::UpDown9, "UpDown9", {90, 120, 17, 21}, -100, 100, 100},
+    {&L::edtSpecularGreen, "edtSpecularGreen", {111, 120, 40, 21}, "I", &L::UpDown11, "UpDown11", {151, 120, 17, 21}, -100, 100, 100},
+    {&L::edtSpecularBlue, "edtSpecularBlue", {175, 120, 40, 21}, "I", &L::UpDown10, "UpDown10", {215, 120, 17, 21}, -100, 100, 100},
+    {&L::edtSpecularAlpha, "edtSpecularAlpha", {245, 120, 43, 21}, "I", &L::UpDown12, "UpDown12", {288, 120, 17, 21}, 0, 100, 0},
+    {&L::edtCutOff, "edtCutOff", {50, 152, 40, 21}, "I", &L::UpDown13, "UpDown13", {90, 152, 17, 21}, -180, 180, 90},
+    {&L::edtQuelle, "edtQuelle", {50, 184, 40, 21}, "I", &L::UpDown14, "UpDown14", {90, 184, 16, 21}, -100, 100, 1},
+};
+// clang-format on
+
+// A field that shows one single-precision property of the light.
+struct TLightValue {
+    TMyEdit* L::*field;
+    float (TMyLight::*get)() const;
+    void (TMyLight::*set)(float);
+};
+
+const TLightValue kPlaces[] = {
+    {&L::EdtLightPosX, &TMyLight::LightPlaceX, &TMyLight::SetLightPlaceX},
+    {&L::EdtLightPosY, &TMyLight::LightPlaceY, &TMyLight::SetLightPlaceY},
+    {&L::EdtLightPosZ, &TMyLight::LightPlaceZ, &TMyLight::SetLightPlaceZ},
+    {&L::EdtLightPosW, &TMyLight::LightPlaceW, &TMyLight::SetLightPlaceW},
+};
+
+const TLightValue kDirections[] = {
+    {&L::EdtLightDirectionX, &TMyLight::SpotDirectX, &TMyLight::SetSpotDirectX},
+    {&L::EdtLightDirectionY, &TMyLight::SpotDirectY, &TMyLight::SetSpotDirectY},
+    {&L::EdtLightDirectionZ, &TMyLight::SpotDirectZ, &TMyLight::SetSpotDirectZ},
+};
+
+const TLightValue kColours[] = {
+    {&L::edtAmbientRed, &TMyLight::AmbientRed, &TMyLight::SetAmbientRed},
+    {&L::edtAmbientGreen, &TMyLight::AmbientGreen, &TMyLight::SetAmbientGreen},
+    {&L::edtAmbientBlue, &TMyLight::AmbientBlue, &TMyLight::SetAmbientBlue},
+    {&L::edtAmbientAlpha, &TMyLight::AmbientAlpha, &TMyLight::SetAmbientAlpha},
+    {&L::edtDiffuseRed, &TMyLight::DiffuseRed, &TMyLight::SetDiffuseRed},
+    {&L::edtDiffuseGreen, &TMyLight::DiffuseGreen, &TMyLight::SetDiffuseGreen},
+    {&L::edtDiffuseBlue, &TMyLight::DiffuseBlue, &TMyLight::SetDiffuseBlue},
+    {&L::edtDiffuseAlpha, &TMyLight::DiffuseAlpha, &TMyLight::SetDiffuseAlpha},
+    {&L::edtSpecularRed, &TMyLight::SpecularRed, &TMyLight::SetSpecularRed},
+    {&L::edtSpecularGreen, &TMyLight::SpecularGreen, &TMyLight::SetSpecularGreen},
+    {&L::edtSpecularBlue, &TMyLight::SpecularBlue, &TMyLight::SetSpecularBlue},
+    {&L::edtSpecularAlpha, &TMyLight::SpecularAlpha, &TMyLight::SetSpecularAlpha},
+};
+
+// Only this exact text keeps the cut-off that means "no spot"; every other is limited to 90.
+const char* const kNoSpotCutoffText = "180";
+constexpr double kNoSpotCutoff = 180.0;
+constexpr double kMaxSpotCutoff = 90.0;
+// Quelle 8 is one more than the highest light; the light maps it to GL_LIGHT0.
+constexpr double kMaxQuelle = 8.0;
+
+}  // namespace
+
+TFLightProperties::TFLightProperties(TForm1* form)
+    : TPropertyDialog(form, "Lichteinstellungen (linkes Panel)", QSize(319, 270)) {
+    CreateControls();
+    SetFocusOrder();
+}
+
+void TFLightProperties::CreateControls() {
+    AddLabel("Position", 4, 8);
+    AddLabel("Richtung", 4, 31);
+    AddLabel("X:", 54, 0);
+    AddLabel("Y:", 119, 0);
+    AddLabel("Z:", 180, 0);
+    AddLabel("W:", 252, 0);
+    AddLabel("Ambient", 3, 68);
+    AddLabel("Diffuse", 3, 92);
+    AddLabel("Specular", 3, 116);
+    AddLabel("Red:", 53, 60);
+    AddLabel("Green:", 109, 60);
+    AddLabel("Blue:", 181, 60);
+    AddLabel("Alpha", 245, 60);
+    AddLabel("Cutoff", 3, 148);
+    AddLabel("Quelle", 3, 180);
+    CreateFields();
+
+    cbDirection = AddCheckBox("cbDirection", "Direction", {112, 152, 65, 17});
+    cbPosition = AddCheckBox("cbPosition", "Position", {112, 176, 65, 17});
+    cbSpotlight = AddCheckBox("cbSpotlight", "Spotlight", {112, 200, 65, 17});
+    rgSchatten = new TRadioGroup("Schatten", {"Flat", "Smooth"}, 1, this);
+    rgSchatten->setObjectName("rgSchatten");
+    rgSchatten->setGeometry(186, 152, 113, 65);
+    rgSchatten->SetItemIndex(1);
+    cbOnOff = AddOnOffBox({3, 216, 102, 17});
+    btnEnde = AddButton("btnEnde", QString::fromUtf8("&schließen"), {11, 244, 80, 20});
+    btnReset = AddButton("btnReset", "&reset", {120, 244, 80, 20});
+    btnApply = AddButton("btnApply", "&anwenden", {229, 244, 80, 20});
+    ConnectButtons(btnEnde, btnReset, btnApply);
+}
+
+void TFLightProperties::CreateFields() {
+    for (const TFieldRow& row : kFieldRows) {
+        TMyEdit* field = AddField(row.name, row.at, row.kind, QString::number(row.start));
+        this->*row.field = field;
+        this->*row.spin = AddSpin(row.spinName, field, row.spinAt, row.min, row.max, row.start);
+    }
+}
+
+void TFLightProperties::SetFocusOrder() {
+    QList<QWidget*> order;
+    for (const TFieldRow& row : kFieldRows) {
+        order << this->*row.field;
+    }
+    order << cbDirection << cbPosition << cbSpotlight << rgSchatten->Item(0) << rgSchatten->Item(1)
+          << btnEnde << btnApply << btnReset << cbOnOff;
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+TMyLight* TFLightProperties::Light() const {
+    return Form()->LightLeft;
+}
+
+void TFLightProperties::FormActivate() {
+    const TMyLight* light = Light();
+    if (light == nullptr) {
+        return;
+    }
+    for (const TLightValue& value : kPlaces) {
+        (this->*value.field)->setText(NumberToText((light->*value.get)()));
+    }
+    for (const TLightValue& value : kDirections) {
+        (this->*value.field)->setText(NumberToText((light->*value.get)()));
+    }
+    for (const TLightValue& value : kColours) {
+        (this->*value.field)->setText(PercentText((light->*value.get)()));
+    }
+    cbDirection->setChecked(light->Direction());
+    cbPosition->setChecked(light->Position());
+    cbSpotlight->setChecked(light->SpotLight());
+    edtCutOff->setText(NumberToText(light->Cutoff()));
+    edtQuelle->setText(QString::number(light->Which()));
+    rgSchatten->SetItemIndex(light->Shade() == shFlat ? 0 : 1);
+    cbOnOff->setChecked(light->Enabled());
+}
+
+void TFLightProperties::btnApplyClick() {
+    TMyLight* light = Light();
+    if (light == nullptr) {
+        return;
+    }
+    light->SetDirection(cbDirection->isChecked());
+    light->SetPosition(cbPosition->isChecked());
+    light->SetSpotLight(cbSpotlight->isChecked());
+    for (const TLightValue& value : kPlaces) {
+        (light->*value.set)(float(GetFieldValue((this->*value.field)->text(), 0, 0)));
+    }
+    for (const TLightValue& value : kDirections) {
+        (light->*value.set)(float(GetFieldValue((this->*value.field)->text(), 0, 0)));
+    }
+    for (const TLightValue& value : kColours) {
+        (light->*value.set)(float(GetFieldValue((this->*value.field)->text(), 0, 100) / 100.0));
+    }
+    if (TrimmedFieldText(edtCutOff->text()) == kNoSpotCutoffText) {
+        light->SetCutoff(kNoSpotCutoff);
+    } else {
+        light->SetCutoff(GetFieldValue(edtCutOff->text(), 0, kMaxSpotCutoff));
+    }
+    edtCutOff->setText(NumberToText(light->Cutoff()));
+    light->SetWhich(std::uint8_t(RoundHalfEven(GetFieldValue(edtQuelle->text(), 0, kMaxQuelle))));
+    if (rgSchatten->ItemIndex() == 0) {
+        light->SetShade(shFlat);
+    } else if (rgSchatten->ItemIndex() == 1) {
+        light->SetShade(shSmooth);
+    }
+    light->SetEnabled(cbOnOff->isChecked());
+    Form()->FormPaint();
+}
+
+void TFLightProperties::btnResetClick() {
+    if (Light() == nullptr) {
+        return;
+    }
+    const bool enabled = Light()->Enabled();
+    Form()->SetLightDefaults(Form()->LightRefLeft);
+    Light()->SetEnabled(enabled);
+    FormActivate();
+    Form()->FormPaint();
+}

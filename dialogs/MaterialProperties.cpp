@@ -1,0 +1,193 @@
+#include "dialogs/MaterialProperties.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/Unit1.h"
+#include "dialogs/MyEdit.h"
+#include "lighting/MyMaterial.h"
+#include "platform/RadioGroup.h"
+#include "platform/UpDown.h"
+
+TFMaterialProperties* FMaterialProperties = nullptr;
+
+namespace {
+
+using M = TFMaterialProperties;
+
+// A numeric field of kind "I" and its spin button; the spin button's start is the field's
+// first text.
+struct TFieldRow {
+    TMyEdit* M::*field;
+    const char* name;
+    QRect at;
+    TUpDown* M::*spin;
+    const char* spinName;
+    QRect spinAt;
+    int min;
+    int max;
+    int start;
+};
+
+// clang-format off
+const TFieldRow kFieldRows[] = {
+    {&M::edtAmbientRed, "edtAmbientRed", {50, 16, 40, 21}, &M::UpDown1, "UpDown1", {90, 16, 16, 21}, -100, 100, 90},
+    {&M::edtAmbientGreen, "edtAmbientGreen", {111, 16, 40, 21}, &M::UpDown3, "UpDown3", {151, 16, 16, 21}, -100, 100, 90},
+    {&M::edtAmbientBlue, "edtAmbientBlue", {175, 16, 40, 21}, &M::UpDown2, "UpDown2", {215, 16, 16, 21}, -100, 100, 90},
+    {&M::edtAmbientAlpha, "edtAmbientAlpha", {245, 16, 43, 21}, &M::UpDown4, "UpDown4", {288, 16, 16, 21}, 0, 100, 0},
+    {&M::edtDiffuseRed, "edtDiffuseRed", {50, 40, 40, 21}, &M::UpDown5, "UpDown5", {90, 40, 16, 21}, -100, 100, 90},
+    {&M::edtDiffuseGreen, "edtDiffuseGreen", {111, 40, 40, 21}, &M::UpDown7, "UpDown7", {151, 40, 16, 21}, -100, 100, 90},
+    {&M::edtDiffuseBlue, "edtDiffuseBlue", {175, 40, 40, 21}, &M::UpDown6, "UpDown6", {215, 40, 16, 21}, -100, 100, 90},
+    {&M::edtDiffuseAlpha, "edtDiffuseAlpha", {245, 40, 43, 21}, &M::UpDown8, "UpDown8", {288, 40, 16, 21}, 0, 100, 0},
+    {&M::edtSpecularRed, "edtSpecularRed", {50, 64, 40, 21}, &M::UpDown10, "UpDown10", {90, 64, 16, 21}, -100, 100, 90},
+    {&M::edtSpecularGreen, "edtSpecularGreen", {111, 64, 40, 21}, &M::UpDown12, "UpDown12", {151, 64, 16, 21}, -100, 100, 90},
+    {&M::edtSpecularBlue, "edtSpecularBlue", {175, 64, 40, 21}, &M::UpDown11, "UpDown11", {215, 64, 16, 21}, -100, 100, 90},
+    {&M::edtSpecularAlpha, "edtSpecularAlpha", {245, 64, 43, 21}, &M::UpDown13, "UpDown13", {288, 64, 16, 21}, 0, 100, 0},
+    {&M::edtShining, "edtShining", {3, 183, 43, 21}, &M::UpDown9, "UpDown9", {46, 183, 16, 21}, 0, 100, 70},
+};
+// clang-format on
+
+// A colour field and the material's component it shows.
+struct TColourValue {
+    TMyEdit* M::*field;
+    float (TMyMaterial::*get)() const;
+    void (TMyMaterial::*set)(float);
+};
+
+const TColourValue kColours[] = {
+    {&M::edtAmbientRed, &TMyMaterial::AmbientRed, &TMyMaterial::SetAmbientRed},
+    {&M::edtAmbientGreen, &TMyMaterial::AmbientGreen, &TMyMaterial::SetAmbientGreen},
+    {&M::edtAmbientBlue, &TMyMaterial::AmbientBlue, &TMyMaterial::SetAmbientBlue},
+    {&M::edtAmbientAlpha, &TMyMaterial::AmbientAlpha, &TMyMaterial::SetAmbientAlpha},
+    {&M::edtDiffuseRed, &TMyMaterial::DiffuseRed, &TMyMaterial::SetDiffuseRed},
+    {&M::edtDiffuseGreen, &TMyMaterial::DiffuseGreen, &TMyMaterial::SetDiffuseGreen},
+    {&M::edtDiffuseBlue, &TMyMaterial::DiffuseBlue, &TMyMaterial::SetDiffuseBlue},
+    {&M::edtDiffuseAlpha, &TMyMaterial::DiffuseAlpha, &TMyMaterial::SetDiffuseAlpha},
+    {&M::edtSpecularRed, &TMyMaterial::SpecularRed, &TMyMaterial::SetSpecularRed},
+    {&M::edtSpecularGreen, &TMyMaterial::SpecularGreen, &TMyMaterial::SetSpecularGreen},
+    {&M::edtSpecularBlue, &TMyMaterial::SpecularBlue, &TMyMaterial::SetSpecularBlue},
+    {&M::edtSpecularAlpha, &TMyMaterial::SpecularAlpha, &TMyMaterial::SetSpecularAlpha},
+};
+
+// The field shows the shininess times 100. Its lower limit is ours to choose: 0, so the
+// dialog never writes a shininess that OpenGL rejects.
+constexpr double kMinShining = 0.0;
+constexpr double kMaxShining = 100.0;
+
+// Item index of a face group: the TFace ordinal; -1 leaves the face as it is.
+void ApplyFace(const TRadioGroup* group, TMyMaterial* material, void (TMyMaterial::*set)(TFace)) {
+    const int index = group->ItemIndex();
+    if (index >= faFront && index <= faFrontAndBack) {
+        (material->*set)(TFace(index));
+    }
+}
+
+}  // namespace
+
+TFMaterialProperties::TFMaterialProperties(TForm1* form)
+    : TPropertyDialog(form, "Materialeigenschaften (linkes Panel)", QSize(350, 238)) {
+    CreateControls();
+    SetFocusOrder();
+}
+
+void TFMaterialProperties::CreateControls() {
+    AddLabel("Ambient", 3, 12);
+    AddLabel("Diffuse", 3, 36);
+    AddLabel("Specular", 3, 60);
+    AddLabel("Red:", 53, 4);
+    AddLabel("Green:", 109, 4);
+    AddLabel("Blue:", 181, 4);
+    AddLabel("Alpha", 245, 4);
+    AddLabel(QString::fromUtf8("Oberflächen"), 3, 89);
+    AddLabel("Shininess", 3, 169);
+    CreateFields();
+
+    rgShining = AddFaceGroup("rgShining", "Shining", 3);
+    rgDiffus = AddFaceGroup("rgDiffus", "Diffus", 118);
+    rgAmbient = AddFaceGroup("rgAmbient", "Ambient", 233);
+    cbOnOff = AddOnOffBox({118, 184, 54, 17});
+    btnEnde = AddButton("btnEnde", QString::fromUtf8("&schließen"), {3, 212, 80, 20});
+    btnReset = AddButton("btnReset", "&reset", {133, 212, 80, 20});
+    btnApply = AddButton("btnApply", "&anwenden", {264, 212, 80, 20});
+    ConnectButtons(btnEnde, btnReset, btnApply);
+}
+
+void TFMaterialProperties::CreateFields() {
+    for (const TFieldRow& row : kFieldRows) {
+        TMyEdit* field = AddField(row.name, row.at, "I", QString::number(row.start));
+        this->*row.field = field;
+        this->*row.spin = AddSpin(row.spinName, field, row.spinAt, row.min, row.max, row.start);
+    }
+}
+
+TRadioGroup* TFMaterialProperties::AddFaceGroup(const char* name, const char* caption, int left) {
+    auto* group = new TRadioGroup(caption, {"Front", "Back", "Front and Back"}, 1, this);
+    group->setObjectName(name);
+    group->setGeometry(left, 109, 113, 57);
+    return group;
+}
+
+void TFMaterialProperties::SetFocusOrder() {
+    QList<QWidget*> order;
+    for (const TFieldRow& row : kFieldRows) {
+        if (row.field != &M::edtShining) {
+            order << this->*row.field;
+        }
+    }
+    for (const TRadioGroup* group : {rgShining, rgDiffus, rgAmbient}) {
+        for (int i = 0; i < group->Count(); ++i) {
+            order << group->Item(i);
+        }
+    }
+    order << edtShining << btnEnde << btnApply << btnReset << cbOnOff;
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+TMyMaterial* TFMaterialProperties::Material() const {
+    return Form()->MaterialLeft;
+}
+
+void TFMaterialProperties::FormActivate() {
+    const TMyMaterial* material = Material();
+    if (material == nullptr) {
+        return;
+    }
+    for (const TColourValue& value : kColours) {
+        (this->*value.field)->setText(PercentText((material->*value.get)()));
+    }
+    rgAmbient->SetItemIndex(material->aFace());
+    rgDiffus->SetItemIndex(material->dFace());
+    rgShining->SetItemIndex(material->sFace());
+    edtShining->setText(PercentText(material->mShine()));
+    cbOnOff->setChecked(material->Enabled());
+}
+
+void TFMaterialProperties::btnApplyClick() {
+    TMyMaterial* material = Material();
+    if (material == nullptr) {
+        return;
+    }
+    for (const TColourValue& value : kColours) {
+        (material->*value.set)(float(GetFieldValue((this->*value.field)->text(), 0, 100) / 100.0));
+    }
+    ApplyFace(rgAmbient, material, &TMyMaterial::SetaFace);
+    ApplyFace(rgDiffus, material, &TMyMaterial::SetdFace);
+    ApplyFace(rgShining, material, &TMyMaterial::SetsFace);
+    material->SetmShine(float(GetFieldValue(edtShining->text(), kMinShining, kMaxShining) / 100.0));
+    material->SetEnabled(cbOnOff->isChecked());
+    Form()->FormPaint();
+}
+
+void TFMaterialProperties::btnResetClick() {
+    if (Material() == nullptr) {
+        return;
+    }
+    const bool enabled = Material()->Enabled();
+    Form()->SetMaterialDefaults(Form()->MaterialRefLeft);
+    Material()->SetEnabled(enabled);
+    FormActivate();
+    Form()->FormPaint();
+}

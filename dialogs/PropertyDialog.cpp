@@ -1,0 +1,282 @@
+#include "dialogs/PropertyDialog.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMoveEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/Unit1.h"
+#include "dialogs/MyEdit.h"
+#include "platform/Errors.h"
+#include "platform/UpDown.h"
+
+namespace {
+
+QFont DialogFont() {
+    QFont font;
+    font.setFamilies({"Tahoma", "Liberation Sans", "DejaVu Sans"});
+    font.setPixelSize(11);
+    return font;
+}
+
+QScreen* DesktopScreen() {
+    return QGuiApplication::primaryScreen();
+}
+
+// Stage 1: the work area's edges. Each test sees what the ones before it left.
+bool SnapToWorkArea(int& x, int& y, int cx, int cy, const TEdges& wa) {
+    bool applied = false;
+    if (x <= wa.left + kSnapDistance) {
+        x = wa.left;
+        applied = true;
+    }
+    if (x + cx >= wa.right - kSnapDistance) {
+        x = wa.right - cx;
+        applied = true;
+    }
+    if (y <= wa.top + kSnapDistance) {
+        y = wa.top;
+        applied = true;
+    }
+    if (y + cy >= wa.bottom - kSnapDistance) {
+        y = wa.bottom - cy;
+        applied = true;
+    }
+    return applied;
+}
+
+// Stage 2: docks one pixel clear of the main window's right and bottom edges, flush
+// against its left and top edges.
+bool SnapToMainWindow(int& x, int& y, int cx, int cy, const TEdges& m) {
+    bool applied = false;
+    if (m.right - kSnapDistance < x && x <= m.right + kSnapDistance) {
+        x = m.right + 1;
+        applied = true;
+    }
+    if (m.left - kSnapDistance <= x + cx && x + cx < m.left + kSnapDistance) {
+        x = m.left - cx;
+        applied = true;
+    }
+    if (m.top - kSnapDistance < y + cy && y + cy <= m.top + kSnapDistance) {
+        y = m.top - cy;
+        applied = true;
+    }
+    if (m.bottom - kSnapDistance < y && y < m.bottom + kSnapDistance) {
+        y = m.bottom + 1;
+        applied = true;
+    }
+    return applied;
+}
+
+// Stage 3: whatever snapped stays inside the work area.
+void KeepInWorkArea(int& x, int& y, int cx, int cy, const TEdges& wa) {
+    if (x < wa.left) {
+        x = wa.left;
+    }
+    if (x + cx > wa.right) {
+        x = wa.right - cx;
+    }
+    if (y < wa.top) {
+        y = wa.top;
+    }
+    if (y + cy > wa.bottom) {
+        y = wa.bottom - cy;
+    }
+}
+
+QLocale FieldLocale() {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return locale;
+}
+
+}  // namespace
+
+TEdges TEdges::Of(const QRect& rect) {
+    return {rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()};
+}
+
+void SnapToEdges(int& x, int& y, int cx, int cy, const TEdges& workArea, const TEdges& mainWindow) {
+    bool applied = SnapToWorkArea(x, y, cx, cy, workArea);
+    if (!applied) {
+        applied = SnapToMainWindow(x, y, cx, cy, mainWindow);
+    }
+    if (applied) {
+        KeepInWorkArea(x, y, cx, cy, workArea);
+    }
+}
+
+QString NumberToText(double value) {
+    // Adding zero turns a negative zero into a plain one, so no "-0" is shown.
+    return FieldLocale().toString(value + 0.0, 'g', 15);
+}
+
+// The program never leaves the default rounding mode, so this is to nearest, halves to even.
+double RoundHalfEven(double value) {
+    return std::nearbyint(value);
+}
+
+QString PercentText(float component) {
+    return NumberToText(RoundHalfEven(component * 100.0));
+}
+
+QString TrimmedFieldText(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32) {
+        ++begin;
+    }
+    while (end > begin && text[end - 1].unicode() <= 32) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
+double GetFieldValue(const QString& text, double low, double high) {
+    QString trimmed = TrimmedFieldText(text);
+    if (trimmed.isEmpty()) {
+        trimmed = "0";
+    }
+    bool ok = false;
+    double value = FieldLocale().toDouble(trimmed, &ok);
+    // Infinities and NaN would reach OpenGL unlimited: they count as no number.
+    if (!ok || !std::isfinite(value)) {
+        Raise(QString::fromUtf8("'%1' ist kein gültiger Gleitkommawert").arg(trimmed));
+    }
+    if (low != high) {
+        value = std::clamp(value, low, high);
+    }
+    return value;
+}
+
+TPropertyDialog::TPropertyDialog(TForm1* form, const QString& caption, QSize clientSize)
+    : QDialog(nullptr), form_(form) {
+    setWindowTitle(caption);
+    setFont(DialogFont());
+    resize(clientSize);
+    move(0, 0);
+}
+
+bool TPropertyDialog::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        FormActivate();
+    }
+    return QDialog::event(event);
+}
+
+void TPropertyDialog::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+    QDialog::showEvent(event);
+}
+
+// Qt reports a move after it happened: a move that snaps elsewhere is carried on there.
+// Our own placements come back here with the position they were given and stay as they are;
+// a window manager that puts the dialog back where it was proposed is not fought.
+void TPropertyDialog::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    if (isVisible() && pos() != lastPlaced_ && pos() != lastProposed_) {
+        PlaceAt(pos());
+    }
+}
+
+void TPropertyDialog::PlaceAt(QPoint proposed) {
+    lastProposed_ = proposed;
+    int x = proposed.x();
+    int y = proposed.y();
+    const QSize outer = frameGeometry().size();
+    const TEdges workArea = TEdges::Of(DesktopScreen()->availableGeometry());
+    SnapToEdges(x, y, outer.width(), outer.height(), workArea, TEdges::Of(form_->frameGeometry()));
+    lastPlaced_ = QPoint(x, y);
+    move(lastPlaced_);
+}
+
+// Beside the main window, or at the screen's left edge when that would leave the screen.
+void TPropertyDialog::FormShow() {
+    const QRect main = form_->frameGeometry();
+    PlaceAt(QPoint(main.x() + main.width(), y()));
+    if (x() > DesktopScreen()->geometry().width() - 20) {
+        PlaceAt(QPoint(0, y()));
+    }
+    PlaceAt(QPoint(x(), main.y()));
+}
+
+void TPropertyDialog::btnEndeClick() {
+    hide();
+}
+
+QLabel* TPropertyDialog::AddLabel(const QString& caption, int left, int top) {
+    auto* label = new QLabel(caption, this);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+TMyEdit* TPropertyDialog::AddField(const QString& name, const QRect& at, const QString& kind,
+                                   const QString& text) {
+    auto* field = new TMyEdit(this);
+    field->setObjectName(name);
+    field->setGeometry(at);
+    field->SetMyFieldType(kind);
+    field->setText(text);
+    return field;
+}
+
+TUpDown* TPropertyDialog::AddSpin(const QString& name, TMyEdit* field, const QRect& at, int min,
+                                  int max, int start) {
+    auto* spin = new TUpDown(this);
+    spin->setObjectName(name);
+    spin->setGeometry(at);
+    spin->SetRange(min, max);
+    spin->SetPosition(start);
+    spin->SetAssociate(field);
+    return spin;
+}
+
+QCheckBox* TPropertyDialog::AddCheckBox(const QString& name, const QString& caption,
+                                        const QRect& at) {
+    auto* box = new QCheckBox(caption, this);
+    box->setObjectName(name);
+    box->setGeometry(at);
+    return box;
+}
+
+QCheckBox* TPropertyDialog::AddOnOffBox(const QRect& at) {
+    QCheckBox* box = AddCheckBox("cbOnOff", "Ein", at);
+    box->setLayoutDirection(Qt::RightToLeft);
+    return box;
+}
+
+QPushButton* TPropertyDialog::AddButton(const QString& name, const QString& caption,
+                                        const QRect& at) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setGeometry(at);
+    return button;
+}
+
+void TPropertyDialog::ConnectButtons(QPushButton* ende, QPushButton* reset, QPushButton* apply) {
+    apply->setDefault(true);
+    connect(ende, &QPushButton::clicked, this, [this] { btnEndeClick(); });
+    connect(reset, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btnResetClick(); }); });
+    connect(apply, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btnApplyClick(); }); });
+}
+
+void ShowPropertyDialog(TPropertyDialog* dialog) {
+    if (dialog == nullptr) {
+        return;
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "dialogs/LightProperties.h"
+#include "dialogs/MaterialProperties.h"
+#include "dialogs/MyEdit.h"
+#include "lighting/MyLight.h"
+#include "lighting/MyMaterial.h"
+#include "tests/DialogTestSupport.h"
+
+namespace {
+
+// The main window with both dialogs, created as the program entry creates them.
+class DialogKeys : public DialogOnMainWindow {
+  protected:
+    void SetUp() override {
+        DialogOnMainWindow::SetUp();
+        light = std::make_unique<TFLightProperties>(form.get());
+        material = std::make_unique<TFMaterialProperties>(form.get());
+        FLightProperties = light.get();
+        FMaterialProperties = material.get();
+    }
+    void TearDown() override {
+        FLightProperties = nullptr;
+        FMaterialProperties = nullptr;
+    }
+    std::unique_ptr<TFLightProperties> light;
+    std::unique_ptr<TFMaterialProperties> material;
+};
+
+TEST_F(DialogKeys, LAndMShowTheDialogsWithoutRendering) {
+    EXPECT_FALSE(light->isVisible());
+    EXPECT_FALSE(material->isVisible());
+    form->LightLeft->SetAmbientRed(0.5f);
+    form->MaterialLeft->SetmShine(0.25f);
+    MarkViews();
+    QTest::keyClick(form.get(), Qt::Key_L);
+    EXPECT_TRUE(light->isVisible());
+    EXPECT_FALSE(material->isVisible());
+    EXPECT_TRUE(NeitherViewRendered());
+    // Beside a main window at the work area's origin: flush against its right edge.
+    const QRect main = form->frameGeometry();
+    EXPECT_EQ(light->pos(), QPoint(main.x() + main.width(), main.y()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(light.get()));
+    EXPECT_EQ(light->edtAmbientRed->text(), "50") << "activation read the light";
+
+    QTest::keyClick(form.get(), Qt::Key_M, Qt::ShiftModifier);
+    EXPECT_TRUE(material->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(material.get()));
+    EXPECT_EQ(material->edtShining->text(), "25");
+
+    const QPoint lightAt = light->pos();
+    QTest::keyClick(form.get(), Qt::Key_L);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(light.get())) << "a visible dialog comes to the front";
+    EXPECT_EQ(light->pos(), lightAt);
+    EXPECT_TRUE(NeitherViewRendered());
+}
+
+TEST_F(DialogKeys, KeysTypedInADialogStayThere) {
+    QTest::keyClick(form.get(), Qt::Key_L);
+    light->EdtLightPosX->setText("5");
+    QTest::keyClick(light->EdtLightPosX, Qt::Key_Up);
+    EXPECT_EQ(light->EdtLightPosX->text(), "6");
+    QTest::keyClick(light->EdtLightPosX, Qt::Key_M);
+    EXPECT_FALSE(material->isVisible());
+}
+
+}  // namespace

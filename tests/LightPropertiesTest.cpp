@@ -1,0 +1,326 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "dialogs/LightProperties.h"
+#include "dialogs/MyEdit.h"
+#include "lighting/MyLight.h"
+#include "platform/RadioGroup.h"
+#include "platform/UpDown.h"
+#include "tests/DialogTestSupport.h"
+
+namespace {
+
+class LightDialog : public DialogOnMainWindow {
+  protected:
+    void SetUp() override {
+        DialogOnMainWindow::SetUp();
+        ASSERT_NE(form->LightLeft, nullptr);
+        dialog = std::make_unique<TFLightProperties>(form.get());
+    }
+    TMyLight& Light() { return *form->LightLeft; }
+    // The light's values as the left view's context holds them.
+    std::array<GLfloat, 4> SentAmbient() {
+        MakeCurrent(form->DCLeft, form->RCLeft);
+        std::array<GLfloat, 4> ambient{};
+        glGetLightfv(GLenum(GL_LIGHT0 + Light().Which()), GL_AMBIENT, ambient.data());
+        return ambient;
+    }
+    std::unique_ptr<TFLightProperties> dialog;
+};
+
+TEST_F(LightDialog, ControlsStandWhereTheDesignPutsThem) {
+    EXPECT_EQ(dialog->windowTitle(), "Lichteinstellungen (linkes Panel)");
+    EXPECT_EQ(dialog->size(), QSize(319, 270));
+    EXPECT_EQ(dialog->font().pixelSize(), 11);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->EdtLightPosY->geometry(), QRect(112, 12, 40, 21));
+    EXPECT_EQ(dialog->EdtLightPosY->text(), "-50");
+    EXPECT_EQ(dialog->EdtLightPosY->MyFieldType(), "F");
+    EXPECT_EQ(dialog->edtQuelle->MyFieldType(), "I");
+    EXPECT_EQ(dialog->UpDown13->Associate(), dialog->edtCutOff);
+    EXPECT_EQ(dialog->UpDown13->Min(), -180);
+    EXPECT_EQ(dialog->UpDown13->Max(), 180);
+    EXPECT_EQ(dialog->UpDown19->Min(), 0);
+    EXPECT_EQ(dialog->rgSchatten->geometry(), QRect(186, 152, 113, 65));
+    EXPECT_EQ(dialog->rgSchatten->ItemIndex(), 1);
+    EXPECT_EQ(dialog->rgSchatten->Item(0)->text(), "Flat");
+    EXPECT_EQ(dialog->cbOnOff->text(), "Ein");
+    EXPECT_EQ(dialog->cbOnOff->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(dialog->btnEnde->text(), QString::fromUtf8("&schließen"));
+    EXPECT_EQ(dialog->btnApply->geometry(), QRect(229, 244, 80, 20));
+    EXPECT_TRUE(dialog->btnApply->isDefault());
+    int labels = 0;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        labels += label->text() == "Quelle" && label->pos() == QPoint(3, 180) ? 1 : 0;
+    }
+    EXPECT_EQ(labels, 1);
+    // Every spin button sits right of its field and starts at the field's number.
+    const auto spins = dialog->findChildren<TUpDown*>();
+    EXPECT_EQ(spins.size(), 21);
+    for (const TUpDown* spin : spins) {
+        const QLineEdit* field = spin->Associate();
+        ASSERT_NE(field, nullptr) << spin->objectName().toStdString();
+        EXPECT_EQ(spin->x(), field->x() + field->width()) << spin->objectName().toStdString();
+        EXPECT_EQ(spin->y(), field->y()) << spin->objectName().toStdString();
+        EXPECT_EQ(QString::number(spin->Position()), field->text());
+    }
+}
+
+TEST_F(LightDialog, FocusVisitsTheControlsInTheDesignedOrder) {
+    const char* const expected[] = {"EdtLightPosX",
+                                    "EdtLightPosY",
+                                    "EdtLightPosZ",
+                                    "EdtLightPosW",
+                                    "EdtLightDirectionX",
+                                    "EdtLightDirectionY",
+                                    "EdtLightDirectionZ",
+                                    "edtAmbientRed",
+                                    "edtAmbientGreen",
+                                    "edtAmbientBlue",
+                                    "edtAmbientAlpha",
+                                    "edtDiffuseRed",
+                                    "edtDiffuseGreen",
+                                    "edtDiffuseBlue",
+                                    "edtDiffuseAlpha",
+                                    "edtSpecularRed",
+                                    "edtSpecularGreen",
+                                    "edtSpecularBlue",
+                                    "edtSpecularAlpha",
+                                    "edtCutOff",
+                                    "edtQuelle",
+                                    "cbDirection",
+                                    "cbPosition",
+                                    "cbSpotlight",
+                                    "Flat",
+                                    "Smooth",
+                                    "btnEnde",
+                                    "btnApply",
+                                    "btnReset",
+                                    "cbOnOff"};
+    QWidget* widget = dialog->EdtLightPosX;
+    for (const char* name : expected) {
+        const QString shown = widget->objectName().isEmpty()
+                                  ? static_cast<QAbstractButton*>(widget)->text()
+                                  : widget->objectName();
+        EXPECT_EQ(shown.toStdString(), name);
+        do {
+            widget = widget->nextInFocusChain();
+        } while ((widget->focusPolicy() & Qt::TabFocus) == 0);
+    }
+}
+
+TEST_F(LightDialog, ActivationShowsTheLeftLight) {
+    Light().SetAmbientRed(0.125f);
+    Light().SetAmbientGreen(0.375f);
+    Light().SetSpecularAlpha(0.5f);
+    Light().SetLightPlaceX(0.3f);
+    Light().SetSpotDirectZ(-12.5f);
+    Light().SetCutoff(45);
+    Light().SetWhich(3);
+    Light().SetShade(shFlat);
+    Light().SetPosition(false);
+    Light().SetEnabled(false);
+    SendActivation(dialog.get());
+    EXPECT_EQ(dialog->edtAmbientRed->text(), "12");
+    EXPECT_EQ(dialog->edtAmbientGreen->text(), "38");
+    EXPECT_EQ(dialog->edtAmbientBlue->text(), "100");
+    EXPECT_EQ(dialog->edtSpecularAlpha->text(), "50");
+    EXPECT_EQ(dialog->EdtLightPosX->text(), "0,300000011920929");
+    EXPECT_EQ(dialog->EdtLightPosY->text(), "100");
+    EXPECT_EQ(dialog->EdtLightDirectionZ->text(), "-12,5");
+    EXPECT_EQ(dialog->edtCutOff->text(), "45");
+    EXPECT_EQ(dialog->edtQuelle->text(), "3");
+    EXPECT_EQ(dialog->rgSchatten->ItemIndex(), 0);
+    EXPECT_FALSE(dialog->cbPosition->isChecked());
+    EXPECT_TRUE(dialog->cbDirection->isChecked());
+    EXPECT_TRUE(dialog->cbSpotlight->isChecked());  // the left light starts as a spot light
+    EXPECT_FALSE(dialog->cbOnOff->isChecked());
+}
+
+TEST_F(LightDialog, ApplyLimitsWhatIsOutOfRange) {
+    SendActivation(dialog.get());
+    dialog->edtAmbientRed->setText("150");
+    dialog->edtAmbientGreen->setText("-20");
+    dialog->edtDiffuseBlue->setText("37");
+    dialog->EdtLightPosX->setText("");
+    dialog->EdtLightPosZ->setText("0,3");
+    dialog->EdtLightDirectionY->setText("1000");
+    dialog->btnApplyClick();
+    EXPECT_EQ(Light().AmbientRed(), 1.0f);
+    EXPECT_EQ(Light().AmbientGreen(), 0.0f);
+    EXPECT_EQ(Light().DiffuseBlue(), 0.37f);
+    EXPECT_EQ(Light().LightPlaceX(), 0.0f);
+    EXPECT_EQ(Light().LightPlaceZ(), 0.3f);
+    EXPECT_EQ(Light().SpotDirectY(), 1000.0f);  // position and direction are not limited
+    SendActivation(dialog.get());
+    EXPECT_EQ(dialog->edtAmbientRed->text(), "100");
+    EXPECT_EQ(dialog->edtAmbientGreen->text(), "0");
+    EXPECT_EQ(dialog->EdtLightPosZ->text(), "0,300000011920929");
+}
+
+struct CutoffQuelleCase {
+    const char* cutoff;
+    double expectedCutoff;
+    const char* shownCutoff;
+    const char* quelle;
+    int expectedWhich;
+};
+
+TEST_F(LightDialog, CutoffAndQuelleKeepToWhatOpenGLAccepts) {
+    const CutoffQuelleCase cases[] = {
+        {"180", 180, "180", "8", 0}, {"0180", 90, "90", "-3", 0},     {"135", 90, "90", "7", 7},
+        {"-5", 0, "0", "2,5", 2},    {" 180 ", 180, "180", "3,5", 4}, {"45,5", 45.5, "45,5", "", 0},
+    };
+    for (const CutoffQuelleCase& c : cases) {
+        dialog->edtCutOff->setText(c.cutoff);
+        dialog->edtQuelle->setText(c.quelle);
+        dialog->btnApplyClick();
+        EXPECT_EQ(Light().Cutoff(), c.expectedCutoff) << c.cutoff;
+        EXPECT_EQ(dialog->edtCutOff->text().toStdString(), c.shownCutoff) << c.cutoff;
+        EXPECT_EQ(Light().Which(), c.expectedWhich) << c.quelle;
+    }
+    dialog->edtQuelle->setText("8");
+    dialog->btnApplyClick();
+    SendActivation(dialog.get());
+    EXPECT_EQ(dialog->edtQuelle->text(), "0");
+}
+
+TEST_F(LightDialog, ApplyRightAfterActivationOnlyRoundsColoursToHundredths) {
+    Light().SetAmbientBlue(0.123f);
+    Light().SetLightPlaceY(0.1f);
+    Light().SetSpotDirectX(-7.25f);
+    Light().SetWhich(5);
+    Light().SetShade(shFlat);
+    Light().SetSpotLight(false);
+    SendActivation(dialog.get());
+    dialog->btnApplyClick();
+    EXPECT_EQ(Light().AmbientBlue(), 0.12f);
+    EXPECT_EQ(Light().LightPlaceY(), 0.1f);
+    EXPECT_EQ(Light().SpotDirectX(), -7.25f);
+    EXPECT_EQ(Light().LightPlaceZ(), -50.0f);
+    EXPECT_EQ(Light().Cutoff(), 90.0);
+    EXPECT_EQ(Light().Which(), 5);
+    EXPECT_EQ(Light().Shade(), shFlat);
+    EXPECT_FALSE(Light().SpotLight());
+    EXPECT_TRUE(Light().Enabled());
+}
+
+TEST_F(LightDialog, ResetGivesDefaultsButKeepsTheLightOff) {
+    Light().SetEnabled(false);
+    Light().SetAmbientRed(0.2f);
+    Light().SetLightPlaceX(3);
+    Light().SetShade(shFlat);
+    Light().SetWhich(6);
+    SendActivation(dialog.get());
+    dialog->btnResetClick();
+    EXPECT_FALSE(Light().Enabled());
+    EXPECT_EQ(Light().AmbientRed(), 1.0f);
+    EXPECT_EQ(Light().LightPlaceX(), 70.0f);
+    EXPECT_EQ(Light().Cutoff(), 180.0);
+    EXPECT_FALSE(Light().SpotLight());
+    EXPECT_EQ(Light().Which(), 1);
+    const std::pair<TMyEdit*, const char*> shown[] = {
+        {dialog->EdtLightPosX, "70"},         {dialog->EdtLightPosY, "100"},
+        {dialog->EdtLightPosZ, "-50"},        {dialog->EdtLightPosW, "1"},
+        {dialog->EdtLightDirectionX, "-100"}, {dialog->EdtLightDirectionY, "0"},
+        {dialog->EdtLightDirectionZ, "0"},    {dialog->edtAmbientRed, "100"},
+        {dialog->edtDiffuseAlpha, "100"},     {dialog->edtSpecularGreen, "100"},
+        {dialog->edtCutOff, "180"},           {dialog->edtQuelle, "1"},
+    };
+    for (const auto& [field, text] : shown) {
+        EXPECT_EQ(field->text().toStdString(), text) << field->objectName().toStdString();
+    }
+    EXPECT_TRUE(dialog->cbDirection->isChecked());
+    EXPECT_TRUE(dialog->cbPosition->isChecked());
+    EXPECT_FALSE(dialog->cbSpotlight->isChecked());
+    EXPECT_EQ(dialog->rgSchatten->ItemIndex(), 1);
+    EXPECT_FALSE(dialog->cbOnOff->isChecked());
+}
+
+TEST_F(LightDialog, ApplyAndResetRepaintBothViewsAtOnce) {
+    SendActivation(dialog.get());
+    dialog->edtAmbientRed->setText("25");
+    MarkViews();
+    dialog->btnApply->click();
+    EXPECT_TRUE(BothViewsRendered());
+    EXPECT_EQ(SentAmbient()[0], 0.25f);
+
+    MarkViews();
+    dialog->btnReset->click();
+    EXPECT_TRUE(BothViewsRendered());
+    EXPECT_EQ(SentAmbient()[0], 1.0f);
+}
+
+TEST_F(LightDialog, EnterInAFieldApplies) {
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    SendActivation(dialog.get());
+    dialog->edtDiffuseGreen->setFocus();
+    dialog->edtDiffuseGreen->setText("");
+    QTest::keyClicks(dialog->edtDiffuseGreen, "4a,5");
+    QTest::keyClick(dialog->edtDiffuseGreen, Qt::Key_Return);
+    EXPECT_EQ(Light().DiffuseGreen(), 0.45f);
+}
+
+TEST_F(LightDialog, ANumberThatIsNoneStopsTheApplyAtItsField) {
+    struct Case {
+        TMyEdit* TFLightProperties::*field;
+        const char* text;
+        bool placeXWritten;
+        bool ambientWritten;
+        bool specularBlueWritten;
+    };
+    const Case cases[] = {
+        {&TFLightProperties::EdtLightPosY, " 5- ", true, false, false},
+        {&TFLightProperties::edtSpecularRed, "1,2,3", true, true, false},
+        {&TFLightProperties::edtQuelle, "+-", true, true, true},
+    };
+    for (const Case& c : cases) {
+        form->SetLightDefaults(form->LightRefLeft);
+        Light().SetWhich(2);
+        SendActivation(dialog.get());
+        dialog->cbSpotlight->setChecked(true);
+        dialog->EdtLightPosX->setText("33");
+        dialog->edtAmbientRed->setText("50");
+        dialog->edtSpecularBlue->setText("10");
+        dialog->edtQuelle->setText("4");
+        dialog->cbOnOff->setChecked(false);
+        (dialog.get()->*c.field)->setText(c.text);
+        ErrorRecorder errors;
+        MarkViews();
+        dialog->btnApply->click();
+
+        ASSERT_EQ(errors.messages.size(), 1) << c.text;
+        const QString trimmed = QString(c.text).trimmed();
+        EXPECT_EQ(errors.messages[0],
+                  QString::fromUtf8("'%1' ist kein gültiger Gleitkommawert").arg(trimmed));
+        EXPECT_TRUE(Light().SpotLight()) << "the flags come first";
+        EXPECT_EQ(Light().LightPlaceX(), c.placeXWritten ? 33.0f : 70.0f) << c.text;
+        EXPECT_EQ(Light().AmbientRed(), c.ambientWritten ? 0.5f : 1.0f) << c.text;
+        EXPECT_EQ(Light().SpecularBlue(), c.specularBlueWritten ? 0.1f : 1.0f) << c.text;
+        EXPECT_EQ(Light().Which(), 2) << c.text;
+        EXPECT_TRUE(Light().Enabled()) << c.text;
+        EXPECT_TRUE(NeitherViewRendered()) << "repainted after a failed apply";
+    }
+}
+
+TEST_F(LightDialog, TheLightCanBeSwitchedOffAndOn) {
+    SendActivation(dialog.get());
+    dialog->cbOnOff->setChecked(false);
+    dialog->btnApplyClick();
+    MakeCurrent(form->DCLeft, form->RCLeft);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    dialog->cbOnOff->setChecked(true);
+    dialog->btnApplyClick();
+    MakeCurrent(form->DCLeft, form->RCLeft);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+}
+
+}  // namespace
