@@ -153,9 +153,7 @@ void TFLightProperties::SetFocusOrder() {
     }
     order << cbDirection << cbPosition << cbSpotlight << rgSchatten->Item(0) << rgSchatten->Item(1)
           << btnEnde << btnApply << btnReset << cbOnOff;
-    for (qsizetype i = 1; i < order.size(); ++i) {
-        setTabOrder(order[i - 1], order[i]);
-    }
+    SetFocusChain(order);
 }
 
 TMyLight* TFLightProperties::Light() const {

@@ -141,9 +141,7 @@ void TFMaterialProperties::SetFocusOrder() {
         }
     }
     order << edtShining << btnEnde << btnApply << btnReset << cbOnOff;
-    for (qsizetype i = 1; i < order.size(); ++i) {
-        setTabOrder(order[i - 1], order[i]);
-    }
+    SetFocusChain(order);
 }
 
 TMyMaterial* TFMaterialProperties::Material() const {

@@ -263,6 +263,12 @@ QPushButton* TPropertyDialog::AddButton(const QString& name, const QString& capt
     return button;
 }
 
+void TPropertyDialog::SetFocusChain(const QList<QWidget*>& order) {
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+}
+
 void TPropertyDialog::ConnectButtons(QPushButton* ende, QPushButton* reset, QPushButton* apply) {
     apply->setDefault(true);
     connect(ende, &QPushButton::clicked, this, [this] { btnEndeClick(); });

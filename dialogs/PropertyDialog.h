@@ -79,6 +79,8 @@ class TPropertyDialog : public QDialog {
     QCheckBox* AddOnOffBox(const QRect& at);
     // Connects the three buttons to their handlers; errors they raise go to the error box.
     void ConnectButtons(QPushButton* ende, QPushButton* reset, QPushButton* apply);
+    // Tab moves through the controls in this order.
+    void SetFocusChain(const QList<QWidget*>& order);
 
   private:
     TForm1* form_;

@@ -19,12 +19,7 @@ using namespace expect;
 class FormCamera : public ::testing::Test {
   protected:
     // Shown and with both views on screen, so that a paint really renders them.
-    void ShowBothViews() {
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return form.DCLeft->isExposed() && form.DCRight->isExposed(); }));
-    }
+    void ShowBothViews() { ASSERT_TRUE(ShowWithBothViews(form)); }
 
     // The modelview matrix a view's context was left with.
     TMatrix4 ModelviewOf(TDeviceContext dc, TRenderingContext rc) {

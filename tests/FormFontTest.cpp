@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "lighting/MyLight.h"
 #include "camera/Camera.h"
+#include "lighting/MyLight.h"
 #include "platform/GLSurface.h"
 #include "scene/MyFont.h"
 #include "tests/TestSupport.h"
@@ -125,10 +125,7 @@ class FormLabels : public ::testing::Test {
         // The labels' own colours are checked; lighting would shade them.
         form.LightLeft->SetEnabled(false);
         form.LightRight->SetEnabled(false);
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return form.DCLeft->isExposed() && form.DCRight->isExposed(); }));
+        ASSERT_TRUE(ShowWithBothViews(form));
     }
 
     std::vector<TView> Views() {

@@ -64,10 +64,7 @@ class FormSkyBox : public ::testing::Test {
     void ShowForm() {
         form = std::make_unique<TForm1>();
         form->Timer1->stop();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return form->DCLeft->isExposed() && form->DCRight->isExposed(); }));
+        ASSERT_TRUE(ShowWithBothViews(*form));
         form->FormPaint();
     }
 

@@ -31,10 +31,7 @@ class Input : public ::testing::Test {
         form = std::make_unique<TForm1>();
         // The automatic rotation would turn the cameras between the steps of a test.
         form->Timer1->stop();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return form->DCLeft->isExposed() && form->DCRight->isExposed(); }));
+        ASSERT_TRUE(ShowWithBothViews(*form));
         left = form->Panel1->Surface();
         right = form->Panel2->Surface();
     }

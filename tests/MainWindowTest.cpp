@@ -23,10 +23,7 @@ class MainWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         form = std::make_unique<TForm1>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return form->DCLeft->isExposed() && form->DCRight->isExposed(); }));
+        ASSERT_TRUE(ShowWithBothViews(*form));
     }
 
     // Fills a view's front buffer with red, so that a skipped render shows.

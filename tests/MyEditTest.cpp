@@ -96,13 +96,19 @@ struct CodeCase {
 
 TEST(MyEditTest, FieldTypeIsNormalised) {
     const CodeCase cases[] = {
-        {"f", "F", 'F', 0},      {" i ", "I", 'I', 0},          {"Z", "X", 'X', 0},
-        {"FA", "F ", 'F', ' '},  {"F ", "F", 'F', 0},  // the trailing blank is trimmed away: no
-                                                       // sign rule
-        {"i*x", "I*", 'I', '*'}, {"x+", "X+", 'X', '+'},        {"\tF", "F", 'F', 0},
+        {"f", "F", 'F', 0},
+        {" i ", "I", 'I', 0},
+        {"Z", "X", 'X', 0},
+        {"FA", "F ", 'F', ' '},
+        {"F ", "F", 'F', 0},  // the trailing blank is trimmed away: no
+                              // sign rule
+        {"i*x", "I*", 'I', '*'},
+        {"x+", "X+", 'X', '+'},
+        {"\tF", "F", 'F', 0},
         {"  F", "", 0, 0},  // only the first two characters count, and they are blank
-        {"", "", 0, 0},          {"\xC3\xA4-", "X-", 'X', '-'},  // a non-ASCII letter stays as it
-                                                                 // is, then becomes X
+        {"", "", 0, 0},
+        {"\xC3\xA4-", "X-", 'X', '-'},  // a non-ASCII letter stays as it
+                                        // is, then becomes X
     };
     for (const CodeCase& c : cases) {
         auto edit = EditWithCodes({c.written});

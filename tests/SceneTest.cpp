@@ -101,10 +101,7 @@ class Scene : public ::testing::Test {
         // Geometry is checked by colour; unlit, every line shows its own colour unshaded.
         form->LightLeft->SetEnabled(false);
         form->LightRight->SetEnabled(false);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return form->DCLeft->isExposed() && form->DCRight->isExposed(); }));
+        ASSERT_TRUE(ShowWithBothViews(*form));
     }
 
     FrontBuffer LeftPicture() {

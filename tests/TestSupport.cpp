@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
 
 #include <GL/gl.h>
 
@@ -12,6 +13,7 @@
 
 #include <stdexcept>
 
+#include "app/Unit1.h"
 #include "platform/GLSurface.h"
 
 TestGLContext::TestGLContext() : surface_(std::make_unique<GLSurface>()) {
@@ -75,4 +77,11 @@ int FrontBuffer::Count(const std::function<bool(TRgb)>& test) const {
         }
     }
     return count;
+}
+
+bool ShowWithBothViews(TForm1& form) {
+    form.show();
+    return QTest::qWaitForWindowExposed(&form) && QTest::qWaitFor([&form] {
+               return form.DCLeft->isExposed() && form.DCRight->isExposed();
+           });
 }

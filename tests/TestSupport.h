@@ -61,3 +61,8 @@ class FrontBuffer {
     int height_ = 0;
     std::vector<unsigned char> pixels_;
 };
+
+class TForm1;
+
+// Shows the main window and waits until both views are on screen, so that a paint shows.
+bool ShowWithBothViews(TForm1& form);
