@@ -10,7 +10,7 @@
 // One OpenGL light source: a parameter record that hands itself to OpenGL on Apply.
 // It validates nothing; a value OpenGL rejects shows up in the frame's error check.
 // Every property has a getter named like the property and a setter "Set" + that name.
-class TMyLight : public QObject {
+class TMyLight : public QObject, public TLitColours {
     Q_OBJECT
     Q_PROPERTY(std::uint8_t Which READ Which WRITE SetWhich)
     Q_PROPERTY(double Cutoff READ Cutoff WRITE SetCutoff)
@@ -54,33 +54,6 @@ class TMyLight : public QObject {
     double Cutoff() const { return cutoff_; }
     void SetCutoff(double value) { cutoff_ = value; }
 
-    float AmbientRed() const { return AmbientColor[0]; }
-    float AmbientGreen() const { return AmbientColor[1]; }
-    float AmbientBlue() const { return AmbientColor[2]; }
-    float AmbientAlpha() const { return AmbientColor[3]; }
-    void SetAmbientRed(float value) { AmbientColor[0] = value; }
-    void SetAmbientGreen(float value) { AmbientColor[1] = value; }
-    void SetAmbientBlue(float value) { AmbientColor[2] = value; }
-    void SetAmbientAlpha(float value) { AmbientColor[3] = value; }
-
-    float DiffuseRed() const { return DiffuseColor[0]; }
-    float DiffuseGreen() const { return DiffuseColor[1]; }
-    float DiffuseBlue() const { return DiffuseColor[2]; }
-    float DiffuseAlpha() const { return DiffuseColor[3]; }
-    void SetDiffuseRed(float value) { DiffuseColor[0] = value; }
-    void SetDiffuseGreen(float value) { DiffuseColor[1] = value; }
-    void SetDiffuseBlue(float value) { DiffuseColor[2] = value; }
-    void SetDiffuseAlpha(float value) { DiffuseColor[3] = value; }
-
-    float SpecularRed() const { return SpecularColor[0]; }
-    float SpecularGreen() const { return SpecularColor[1]; }
-    float SpecularBlue() const { return SpecularColor[2]; }
-    float SpecularAlpha() const { return SpecularColor[3]; }
-    void SetSpecularRed(float value) { SpecularColor[0] = value; }
-    void SetSpecularGreen(float value) { SpecularColor[1] = value; }
-    void SetSpecularBlue(float value) { SpecularColor[2] = value; }
-    void SetSpecularAlpha(float value) { SpecularColor[3] = value; }
-
     bool Direction() const { return direction_; }
     bool Position() const { return position_; }
     bool SpotLight() const { return spotLight_; }
@@ -115,9 +88,6 @@ class TMyLight : public QObject {
     void SendColors() const;
 
     // Fields whose names the accessors above carry end in an underscore.
-    TColor4 AmbientColor{};
-    TColor4 SpecularColor{};
-    TColor4 DiffuseColor{};
     double cutoff_ = 0.0;
     bool direction_ = false;
     bool enabled_ = false;

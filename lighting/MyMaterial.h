@@ -7,7 +7,7 @@
 // The surface reflectance a view's scene is lit with; Apply hands it to OpenGL and switches
 // colour tracking on, so the scene's drawing colours act as ambient and diffuse reflectance.
 // Every property has a getter named like the property and a setter "Set" + that name.
-class TMyMaterial : public QObject {
+class TMyMaterial : public QObject, public TLitColours {
     Q_OBJECT
     Q_PROPERTY(float SpecularRed READ SpecularRed WRITE SetSpecularRed)
     Q_PROPERTY(float SpecularGreen READ SpecularGreen WRITE SetSpecularGreen)
@@ -34,33 +34,6 @@ class TMyMaterial : public QObject {
     // Issues the material's OpenGL calls to the current context.
     void Apply() const;
 
-    float SpecularRed() const { return SpecularColor[0]; }
-    float SpecularGreen() const { return SpecularColor[1]; }
-    float SpecularBlue() const { return SpecularColor[2]; }
-    float SpecularAlpha() const { return SpecularColor[3]; }
-    void SetSpecularRed(float value) { SpecularColor[0] = value; }
-    void SetSpecularGreen(float value) { SpecularColor[1] = value; }
-    void SetSpecularBlue(float value) { SpecularColor[2] = value; }
-    void SetSpecularAlpha(float value) { SpecularColor[3] = value; }
-
-    float AmbientRed() const { return AmbientColor[0]; }
-    float AmbientGreen() const { return AmbientColor[1]; }
-    float AmbientBlue() const { return AmbientColor[2]; }
-    float AmbientAlpha() const { return AmbientColor[3]; }
-    void SetAmbientRed(float value) { AmbientColor[0] = value; }
-    void SetAmbientGreen(float value) { AmbientColor[1] = value; }
-    void SetAmbientBlue(float value) { AmbientColor[2] = value; }
-    void SetAmbientAlpha(float value) { AmbientColor[3] = value; }
-
-    float DiffuseRed() const { return DiffuseColor[0]; }
-    float DiffuseGreen() const { return DiffuseColor[1]; }
-    float DiffuseBlue() const { return DiffuseColor[2]; }
-    float DiffuseAlpha() const { return DiffuseColor[3]; }
-    void SetDiffuseRed(float value) { DiffuseColor[0] = value; }
-    void SetDiffuseGreen(float value) { DiffuseColor[1] = value; }
-    void SetDiffuseBlue(float value) { DiffuseColor[2] = value; }
-    void SetDiffuseAlpha(float value) { DiffuseColor[3] = value; }
-
     TFace aFace() const { return aFace_; }
     TFace dFace() const { return dFace_; }
     TFace sFace() const { return sFace_; }
@@ -80,9 +53,6 @@ class TMyMaterial : public QObject {
     TFace sFace_ = faFront;
     TFace dFace_ = faFront;
     TFace aFace_ = faFront;
-    TColor4 SpecularColor{};
-    TColor4 AmbientColor{};
-    TColor4 DiffuseColor{};
     float mShine_ = 0.0f;
     bool enabled_ = false;
 };
