@@ -1,6 +1,7 @@
 #include "dialogs/PropertyDialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -148,7 +149,9 @@ double GetFieldValue(const QString& text, double low, double high) {
     double value = FieldLocale().toDouble(trimmed, &ok);
     // Infinities and NaN would reach OpenGL unlimited: they count as no number.
     if (!ok || !std::isfinite(value)) {
-        Raise(QString::fromUtf8("'%1' ist kein gültiger Gleitkommawert").arg(trimmed));
+        Raise(
+            QCoreApplication::translate("TPropertyDialog", "'%1' ist kein gültiger Gleitkommawert")
+                .arg(trimmed));
     }
     if (low != high) {
         value = std::clamp(value, low, high);
@@ -250,7 +253,7 @@ QCheckBox* TPropertyDialog::AddCheckBox(const QString& name, const QString& capt
 }
 
 QCheckBox* TPropertyDialog::AddOnOffBox(const QRect& at) {
-    QCheckBox* box = AddCheckBox("cbOnOff", "Ein", at);
+    QCheckBox* box = AddCheckBox("cbOnOff", tr("Ein"), at);
     box->setLayoutDirection(Qt::RightToLeft);
     return box;
 }
