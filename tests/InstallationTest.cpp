@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -86,11 +87,16 @@ TStarted Start(const QString& program, const QStringList& arguments = {}) {
     return started;
 }
 
+// The program's own lines on standard error; Qt may add notes of its own.
+QStringList OwnLines(const QString& error) {
+    return error.split('\n').filter(QRegularExpression("^twincam: "));
+}
+
 void ExpectSkyFromAnEmptyFolder(const QString& program) {
     const TStarted started = Start(program);
     ASSERT_FALSE(started.leftView.isNull());
     EXPECT_LT(ClearShare(started.leftView), 0.05);
-    EXPECT_EQ(started.error, "");
+    EXPECT_EQ(OwnLines(started.error), QStringList());
 }
 
 }  // namespace
@@ -135,10 +141,10 @@ TEST(Installation, AChosenFolderWithoutASkyBoxIsSaidOnce) {
     const TStarted started = Start(prefix + "/bin/twincam", {"--skybox", nothing.path()});
     ASSERT_FALSE(started.leftView.isNull());
     EXPECT_GT(ClearShare(started.leftView), 0.5);
-    EXPECT_EQ(started.error,
-              QString("twincam: keine brauchbare Sky Box in %1 (fehlt: S-BK.jpg, S-FR.jpg, "
-                      "S-DN.jpg, S-UP.jpg, S-LF.jpg, S-RT.jpg)\n")
-                  .arg(nothing.path()));
+    EXPECT_EQ(OwnLines(started.error),
+              QStringList{QString("twincam: keine brauchbare Sky Box in %1 (fehlt: S-BK.jpg, "
+                                  "S-FR.jpg, S-DN.jpg, S-UP.jpg, S-LF.jpg, S-RT.jpg)")
+                              .arg(nothing.path())});
 }
 
 TEST(Package, UnpackedIntoAnyRootItStartsAndShowsItsSky) {

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     if (argc < 6) {
