@@ -191,11 +191,9 @@ void TForm1::ResetCameras() {
     FormPaint();
 }
 
-// The right camera's latches are cleared only when the pointer leaves.
+// Both cameras, or the right one would keep a modifier the user has let go.
 void TForm1::FormKeyUp(QObject*, int, TShiftState shift) {
-    if (CameraLeft != nullptr) {
-        CameraLeft->HandleKeyUp(shift);
-    }
+    ForEachCamera([shift](TCamera& camera) { camera.HandleKeyUp(shift); });
 }
 
 void TForm1::Timer1Timer() {
@@ -203,7 +201,8 @@ void TForm1::Timer1Timer() {
         {AutoRotateZ, KeyPageDown}, {AutoRotateY, KeyRight}, {AutoRotateX, KeyUp}};
     for (const auto& [on, key] : turns) {
         if (on) {
-            ForEachCamera([key](TCamera& camera) { camera.HandleKeyDown(key, ssShift); });
+            // The turn with Shift, but no latch: the user's drags keep their meaning.
+            ForEachCamera([key](TCamera& camera) { camera.HandleArrowKey(key, ssShift); });
         }
     }
     FormPaint();
