@@ -117,16 +117,20 @@ std::optional<TBmpHeader> ReadBmpHeader(TBytes bytes) {
     return header;
 }
 
-// The colour table of an indexed file, or the red, green and blue masks of a 16-bit one.
+// The colour table of an indexed file, or the red, green and blue masks of a 16- or 32-bit one.
 struct TBmpColors {
     std::array<std::uint8_t, 256 * 4> table{};  // blue, green, red, reserved per entry
     std::array<std::uint32_t, 3> masks{};
 };
 
+// What a file without masks means: 5-5-5 at 16 bits, blue, green, red, unused at 32.
+constexpr std::array<std::uint32_t, 3> kBmpMasks16 = {0x7C00, 0x03E0, 0x001F};
+constexpr std::array<std::uint32_t, 3> kBmpMasks32 = {0x00FF0000, 0x0000FF00, 0x000000FF};
+
 std::optional<TBmpColors> ReadBmpColors(TBytes bytes, const TBmpHeader& header) {
     TBmpColors colors;
     const std::int64_t behindInfo = kBmpFileHeaderBytes + kBmpInfoHeaderBytes;
-    if (header.bits == 16) {
+    if (header.bits == 16 || header.bits == 32) {
         if (header.compression == kBmpBitFields) {
             // The masks lie behind the first 40 header bytes (inside the longer headers, too).
             if (!Holds(bytes, behindInfo, 12)) {
@@ -136,7 +140,7 @@ std::optional<TBmpColors> ReadBmpColors(TBytes bytes, const TBmpHeader& header) 
                 colors.masks[c] = Le32(bytes.data() + behindInfo + 4 * c);
             }
         } else {
-            colors.masks = {0x7C00, 0x03E0, 0x001F};  // the format's default for 16 bits: 5-5-5
+            colors.masks = header.bits == 16 ? kBmpMasks16 : kBmpMasks32;
         }
     } else if (header.bits < 16) {
         if (header.colorsUsed > 256) {
@@ -153,8 +157,10 @@ std::optional<TBmpColors> ReadBmpColors(TBytes bytes, const TBmpHeader& header) 
     return colors;
 }
 
-void ConvertMasked16(const std::uint8_t* source, std::int64_t rowBytes, const TBmpColors& colors,
-                     TDecodedImage& image) {
+// 16- or 32-bit little-endian words, each channel taken through its mask.
+template <int Bytes>
+void ConvertMasked(const std::uint8_t* source, std::int64_t rowBytes, const TBmpColors& colors,
+                   TDecodedImage& image) {
     int shifts[3], widths[3];
     for (int c = 0; c < 3; ++c) {
         shifts[c] = LowestSetBit(colors.masks[c]);
@@ -164,7 +170,7 @@ void ConvertMasked16(const std::uint8_t* source, std::int64_t rowBytes, const TB
     for (std::int64_t y = 0; y < image.Height; ++y) {
         const std::uint8_t* row = source + y * rowBytes;
         for (std::int64_t x = 0; x < image.Width; ++x, target += 4) {
-            const std::uint32_t word = Le16(row + 2 * x);
+            const std::uint32_t word = Bytes == 2 ? Le16(row + 2 * x) : Le32(row + 4 * x);
             for (int c = 0; c < 3; ++c) {
                 const std::uint32_t mask = colors.masks[c];
                 target[c] = mask == 0 ? 0 : ExpandBits((word & mask) >> shifts[c], widths[c]);
@@ -220,7 +226,11 @@ std::optional<TDecodedImage> ReadBmpRows(TBytes bytes, const TBmpHeader& header,
     const std::uint8_t* source = bytes.data() + header.dataOffset;
     switch (header.bits) {
         case 32:
-            ConvertBgrx(source, *image);
+            if (colors.masks == kBmpMasks32) {
+                ConvertBgrx(source, *image);  // the usual layout, on a faster path
+            } else {
+                ConvertMasked<4>(source, rowBytes, colors, *image);
+            }
             break;
         case 24:
             CopyRgb(source, image->Pixels.get(), image->Width, image->Height,
@@ -228,7 +238,7 @@ std::optional<TDecodedImage> ReadBmpRows(TBytes bytes, const TBmpHeader& header,
             FillAlpha(image->Pixels.get(), std::int64_t(image->Width) * image->Height, 255);
             break;
         case 16:
-            ConvertMasked16(source, rowBytes, colors, *image);
+            ConvertMasked<2>(source, rowBytes, colors, *image);
             break;
         default:
             ConvertIndexed(source, rowBytes, header.bits, colors, *image);
@@ -517,8 +527,11 @@ std::uint8_t ExpandBits(std::uint32_t v, int bits) {
             return std::uint8_t((v << 2) | (v >> 4));
         case 7:
             return std::uint8_t((v << 1) | (v >> 6));
+        case 0:
+        case 8:
+            return std::uint8_t(v);
         default:
-            return std::uint8_t(v);  // 0 bits and 8 or more: the value itself
+            return std::uint8_t(v >> (bits - 8));  // a wider field keeps its top 8 bits
     }
 }
 

@@ -45,7 +45,8 @@ std::optional<TDecodedImage> DecodeImageFile(const std::string& path);
 std::int64_t BmpRowBytes(std::int64_t width, int bits);
 int LowestSetBit(std::uint32_t mask);
 int CountBits(std::uint32_t mask);
-// Widens an n-bit channel value to 8 bits.
+// Brings an n-bit channel value to 8 bits: a narrower one is widened, a wider one keeps its top
+// 8 bits.
 std::uint8_t ExpandBits(std::uint32_t value, int bits);
 void SwapRedBlue(std::uint8_t* pixels, std::int64_t count);
 void FillAlpha(std::uint8_t* pixels, std::int64_t count, std::uint8_t alpha);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -131,38 +132,75 @@ TEST_F(ImageDecoderTest, Bmp4OfOddWidthStartsEveryRowWithAHighNibble) {
     }
 }
 
-TEST_F(ImageDecoderTest, Bmp16WidensItsMaskedFields) {
+// Each channel is (word AND mask) shifted down; narrow fields are widened, wide ones keep
+// their top 8 bits. Alpha is opaque whatever the word holds.
+TEST_F(ImageDecoderTest, MaskedBmpTakesEveryChannelThroughItsMask) {
     const struct {
         const char* what;
-        std::uint32_t compression;
-        std::vector<std::uint16_t> words;
+        std::uint16_t bits;
+        std::vector<std::uint32_t> masks;  // empty: compression 0, no masks in the file
+        std::vector<std::uint32_t> words;
         std::vector<TRgba> expected;
+        std::uint32_t headerSize = 40;
     } cases[] = {
-        {"5-6-5 masks from the file",
-         3,
+        {"16 bits, 5-6-5",
+         16,
+         {0xF800, 0x07E0, 0x001F},
          {0xFFFF, 0x8000, 0x0400, 0x0001, 0x0000},
          {{255, 255, 255, 255},
           {132, 0, 0, 255},
           {0, 130, 0, 255},
           {0, 0, 8, 255},
           {0, 0, 0, 255}}},
-        {"no masks: 5-5-5",
-         0,
+        {"16 bits, no masks: 5-5-5",
+         16,
+         {},
          {0x7FFF, 0x4000, 0x0200, 0x8000},
          {{255, 255, 255, 255}, {132, 0, 0, 255}, {0, 132, 0, 255}, {0, 0, 0, 255}}},
+        {"16 bits, 3-10-3: green keeps its top 8 bits",
+         16,
+         {0xE000, 0x1FF8, 0x0007},
+         {0xF808, 0x07FF, 0x1FF8},
+         {{255, 192, 0, 255}, {0, 63, 255, 255}, {0, 255, 0, 255}}},
+        {"32 bits, no masks: blue, green, red, unused",
+         32,
+         {},
+         {0x04030201, 0xFF000000},
+         {{3, 2, 1, 255}, {0, 0, 0, 255}}},
+        {"32 bits, the usual masks from the file",
+         32,
+         {0x00FF0000, 0x0000FF00, 0x000000FF},
+         {0x04030201, 0x00FFFFFF},
+         {{3, 2, 1, 255}, {255, 255, 255, 255}}},
+        {"32 bits, red, green, blue from the top byte down",
+         32,
+         {0xFF000000, 0x00FF0000, 0x0000FF00},
+         {0x11223344, 0xFF000000},
+         {{0x11, 0x22, 0x33, 255}, {255, 0, 0, 255}}},
+        {"32 bits, 10-10-10",
+         32,
+         {0x3FF00000, 0x000FFC00, 0x000003FF},
+         {0xFFF80001, 0x004FF0FF},
+         {{255, 128, 0, 255}, {1, 255, 63, 255}}},
+        {"32 bits, masks inside a 108-byte header",
+         32,
+         {0x000000FF, 0x0000FF00, 0x00FF0000},
+         {0x00332211},
+         {{0x11, 0x22, 0x33, 255}},
+         108},
     };
     for (const auto& c : cases) {
         BmpLayout bmp;
         bmp.width = int(c.words.size());
-        bmp.bits = 16;
-        bmp.compression = c.compression;
-        if (c.compression == 3) {
-            PutLe32(bmp.between, 0xF800);
-            PutLe32(bmp.between, 0x07E0);
-            PutLe32(bmp.between, 0x001F);
+        bmp.bits = c.bits;
+        bmp.headerSize = c.headerSize;
+        bmp.compression = c.masks.empty() ? 0 : 3;
+        for (std::uint32_t mask : c.masks) {
+            PutLe32(bmp.between, mask);
         }
-        for (std::uint16_t word : c.words) {
-            PutLe16(bmp.pixels, word);
+        bmp.between.resize(std::max<std::size_t>(bmp.between.size(), c.headerSize - 40), 0);
+        for (std::uint32_t word : c.words) {
+            c.bits == 16 ? PutLe16(bmp.pixels, word) : PutLe32(bmp.pixels, word);
         }
         bmp.pixels.resize((bmp.pixels.size() + 3) / 4 * 4, 0xFF);
         ASSERT_TRUE(Decode("a.bmp", MakeBmp(bmp))) << c.what;
@@ -443,7 +481,9 @@ TEST(ImageDecoderBits, ExpandBitsSpansTheFullRangeMonotonically) {
             EXPECT_LT(ExpandBits(v - 1, bits), ExpandBits(v, bits)) << bits << " bits, value " << v;
         }
     }
-    EXPECT_EQ(ExpandBits(0x1AB, 9), 0xAB) << "wide fields keep their low byte";
+    EXPECT_EQ(ExpandBits(0x1AB, 9), 0xD5) << "wide fields keep their top byte";
+    EXPECT_EQ(ExpandBits(0xFFFFFFFF, 32), 0xFF);
+    EXPECT_EQ(ExpandBits(0x00FFFFFF, 32), 0x00);
     EXPECT_EQ(LowestSetBit(0x07E0), 5);
     EXPECT_EQ(CountBits(0x07E0), 6);
 }
