@@ -23,6 +23,7 @@ constexpr std::uint32_t kBmpNoCompression = 0;
 constexpr std::uint32_t kBmpBitFields = 3;
 constexpr std::int64_t kTgaHeaderBytes = 18;
 constexpr std::uint8_t kTgaTrueColor = 2;
+constexpr std::uint8_t kTgaRightToLeft = 0x10;
 constexpr std::uint8_t kTgaTopOrigin = 0x20;
 
 // The largest picture with its headers and some slack; a longer file is not read into memory.
@@ -68,6 +69,13 @@ void FlipRows(TDecodedImage& image) {
     for (std::int64_t top = 0, bottom = image.Height - 1; top < bottom; ++top, --bottom) {
         std::swap_ranges(pixels + top * rowBytes, pixels + (top + 1) * rowBytes,
                          pixels + bottom * rowBytes);
+    }
+}
+
+void MirrorRows(TDecodedImage& image) {
+    std::uint32_t* pixels = reinterpret_cast<std::uint32_t*>(image.Pixels.get());
+    for (std::int64_t y = 0; y < image.Height; ++y, pixels += image.Width) {
+        std::reverse(pixels, pixels + image.Width);
     }
 }
 
@@ -453,6 +461,9 @@ std::optional<TDecodedImage> DecodeTga(std::span<const std::uint8_t> bytes) {
     }
     if ((header[17] & kTgaTopOrigin) != 0) {
         FlipRows(*image);
+    }
+    if ((header[17] & kTgaRightToLeft) != 0) {
+        MirrorRows(*image);
     }
     return image;
 }

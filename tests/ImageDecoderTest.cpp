@@ -291,6 +291,44 @@ TEST_F(ImageDecoderTest, TopRowFirstFilesAreStoredBottomRowFirst) {
     }
 }
 
+// The picture A B C over D E F, stored from each corner that the descriptor can name.
+TEST_F(ImageDecoderTest, TgaIsTurnedToItsBottomLeftOriginFromEveryCorner) {
+    const auto stored = [](int k) {  // blue, green, red, alpha of pixel k (A = 0 ... F = 5)
+        return TBytes{std::uint8_t(10 * k), std::uint8_t(10 * k + 1), std::uint8_t(10 * k + 2),
+                      std::uint8_t(10 * k + 3)};
+    };
+    const struct {
+        const char* what;
+        std::uint8_t descriptor;
+        std::vector<int> order;
+    } cases[] = {
+        {"bottom left", 0x00, {3, 4, 5, 0, 1, 2}},
+        {"bottom right", 0x10, {5, 4, 3, 2, 1, 0}},
+        {"top left", 0x20, {0, 1, 2, 3, 4, 5}},
+        {"top right", 0x30, {2, 1, 0, 5, 4, 3}},
+    };
+    const int expected[2][3] = {{3, 4, 5}, {0, 1, 2}};  // bottom row first
+    for (const auto& c : cases) {
+        TgaLayout tga;
+        tga.width = 3;
+        tga.height = 2;
+        tga.bits = 32;
+        tga.descriptor = std::uint8_t(c.descriptor | 8);  // 8 alpha bits
+        for (int k : c.order) {
+            const TBytes pixel = stored(k);
+            tga.pixels.insert(tga.pixels.end(), pixel.begin(), pixel.end());
+        }
+        ASSERT_TRUE(Decode("a.tga", MakeTga(tga))) << c.what;
+        for (int row = 0; row < 2; ++row) {
+            for (int x = 0; x < 3; ++x) {
+                const int k = expected[row][x];
+                EXPECT_EQ(At(x, row), (TRgba{10 * k + 2, 10 * k + 1, 10 * k, 10 * k + 3}))
+                    << c.what << ", " << x << "," << row;
+            }
+        }
+    }
+}
+
 struct DamagedFile {
     std::string what;
     QString name;
