@@ -129,6 +129,7 @@ std::optional<TBmpHeader> ReadBmpHeader(TBytes bytes) {
 struct TBmpColors {
     std::array<std::uint8_t, 256 * 4> table{};  // blue, green, red, reserved per entry
     std::array<std::uint32_t, 3> masks{};
+    std::int64_t end = 0;  // the first byte behind the headers, masks and table
 };
 
 // What a file without masks means: 5-5-5 at 16 bits, blue, green, red, unused at 32.
@@ -138,6 +139,8 @@ constexpr std::array<std::uint32_t, 3> kBmpMasks32 = {0x00FF0000, 0x0000FF00, 0x
 std::optional<TBmpColors> ReadBmpColors(TBytes bytes, const TBmpHeader& header) {
     TBmpColors colors;
     const std::int64_t behindInfo = kBmpFileHeaderBytes + kBmpInfoHeaderBytes;
+    colors.end =
+        kBmpFileHeaderBytes + std::max<std::int64_t>(header.headerSize, kBmpInfoHeaderBytes);
     if (header.bits == 16 || header.bits == 32) {
         if (header.compression == kBmpBitFields) {
             // The masks lie behind the first 40 header bytes (inside the longer headers, too).
@@ -147,6 +150,7 @@ std::optional<TBmpColors> ReadBmpColors(TBytes bytes, const TBmpHeader& header) 
             for (int c = 0; c < 3; ++c) {
                 colors.masks[c] = Le32(bytes.data() + behindInfo + 4 * c);
             }
+            colors.end = std::max<std::int64_t>(colors.end, behindInfo + 12);
         } else {
             colors.masks = header.bits == 16 ? kBmpMasks16 : kBmpMasks32;
         }
@@ -155,12 +159,12 @@ std::optional<TBmpColors> ReadBmpColors(TBytes bytes, const TBmpHeader& header) 
             return std::nullopt;
         }
         const std::int64_t used = header.colorsUsed == 0 ? 1 << header.bits : header.colorsUsed;
-        const std::int64_t tableOffset =
-            kBmpFileHeaderBytes + std::max<std::int64_t>(header.headerSize, kBmpInfoHeaderBytes);
+        const std::int64_t tableOffset = colors.end;
         if (!Holds(bytes, tableOffset, used * 4)) {
             return std::nullopt;
         }
         std::copy_n(bytes.data() + tableOffset, used * 4, colors.table.begin());
+        colors.end = tableOffset + used * 4;
     }
     return colors;
 }
@@ -222,7 +226,8 @@ std::optional<TDecodedImage> ReadBmpRows(TBytes bytes, const TBmpHeader& header,
                                          const TBmpColors& colors) {
     const std::int64_t rowBytes = BmpRowBytes(header.width, header.bits);
     const std::int64_t needed = rowBytes * header.height;
-    if ((header.statedSize != 0 && header.statedSize < needed) ||
+    // Pixel data that overlaps the headers or the table would draw them as pixels.
+    if (header.dataOffset < colors.end || (header.statedSize != 0 && header.statedSize < needed) ||
         !Holds(bytes, header.dataOffset, needed)) {
         return std::nullopt;
     }

@@ -396,6 +396,26 @@ std::vector<DamagedFile> DamagedFiles() {
     overflowingOffset.dataOffset = 0xFFFFFFF0;
     overflowingOffset.pixels.clear();
     bmp("pixel data offset near 4 GiB", overflowingOffset);
+    // The table's bytes (or the header's) would be drawn as pixels.
+    BmpLayout intoTable = Bmp8(4, 4);
+    intoTable.dataOffset = 14 + 40 + 8;
+    bmp("pixel data offset inside the colour table", intoTable);
+    BmpLayout intoHeader = Bmp24(3, 5);
+    intoHeader.dataOffset = 30;
+    bmp("pixel data offset inside the information header", intoHeader);
+    BmpLayout intoMasks = Bmp24(2, 2);
+    intoMasks.bits = 16;
+    intoMasks.compression = 3;
+    for (std::uint32_t mask : {0xF800u, 0x07E0u, 0x001Fu}) {
+        PutLe32(intoMasks.between, mask);
+    }
+    intoMasks.dataOffset = 14 + 40 + 4;
+    bmp("pixel data offset inside the masks", intoMasks);
+    BmpLayout intoLongHeader = Bmp24(3, 5);
+    intoLongHeader.headerSize = 124;
+    intoLongHeader.between.assign(124 - 40, 0);
+    intoLongHeader.dataOffset = 14 + 100;
+    bmp("pixel data offset inside a 124-byte header", intoLongHeader);
     bmp("colour count 257", Bmp8(257, 257));
     bmp("colour count 0x80000000", Bmp8(0x80000000, 256));
     BmpLayout shortTable = Bmp8(16, 3);
