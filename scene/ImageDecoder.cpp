@@ -12,6 +12,8 @@
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace {
 
@@ -275,9 +277,35 @@ struct TJpegErrorManager {
     std::longjmp(reinterpret_cast<TJpegErrorManager*>(info->err)->jump, 1);
 }
 
-// A warning means damaged data (a truncated file, a corrupt stream): the load fails.
+// Warnings that lose picture data refuse the file:
+//   JWRN_JPEG_EOF          premature end of the file
+//   JWRN_HIT_MARKER        premature end of a data segment
+//   JWRN_HUFF_BAD_CODE     corrupt Huffman-coded data
+//   JWRN_ARITH_BAD_CODE    corrupt arithmetic-coded data
+//   JWRN_MUST_RESYNC       a restart marker missing: data skipped to find the next one
+//   JWRN_BOGUS_PROGRESSION progressive scans that do not add up to the coefficients
+//   JWRN_TOO_MUCH_DATA     more rows read than the picture has
+// The others leave every pixel decoded and are passed over, as common viewers do: stray bytes
+// before a marker (JWRN_EXTRANEOUS_DATA), an unknown JFIF revision or Adobe transform code, a
+// damaged ICC profile, odd scan parameters in a sequential file.
+bool LosesPictureData(int code) {
+    switch (code) {
+        case JWRN_JPEG_EOF:
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_MUST_RESYNC:
+        case JWRN_BOGUS_PROGRESSION:
+        case JWRN_TOO_MUCH_DATA:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Level -1 is a warning; the levels above are trace messages.
 void JpegMessage(j_common_ptr info, int level) {
-    if (level < 0) {
+    if (level < 0 && LosesPictureData(info->err->msg_code)) {
         JpegFail(info);
     }
 }
@@ -302,10 +330,22 @@ void CmykToRgba(std::uint8_t* pixels, std::int64_t count, bool inverted) {
     }
 }
 
+// What a JPEG file of `fileBytes` bytes may make the decoder reserve, for libjpeg's own buffers
+// and again for the picture. Huffman-coded data spends at least one bit on every 8 x 8 block of
+// its first scan, so a file of n bytes describes at most 512 n pixels: 2048 n bytes of picture,
+// 1024 n of coefficient buffers. Twice that leaves room; a small file that claims a huge picture
+// is refused before anything large is reserved.
+std::int64_t JpegMemoryBudget(std::size_t fileBytes) {
+    constexpr std::int64_t kBase = std::int64_t(32) << 20;
+    constexpr std::int64_t kPerFileByte = 4096;
+    return kBase + kPerFileByte * std::int64_t(fileBytes);
+}
+
 // What one decode hands out. It lives outside the function that calls setjmp, so what the
 // decode writes here survives a longjmp.
 struct TJpegJob {
     TBytes input;
+    std::int64_t budget = 0;
     int width = 0;
     int height = 0;
     bool cmyk = false;
@@ -326,25 +366,28 @@ bool RunJpegDecode(TJpegJob& job) {
         return false;
     }
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = long(job.budget);
     jpeg_mem_src(&info, job.input.data(), static_cast<unsigned long>(job.input.size()));
     jpeg_read_header(&info, TRUE);
     job.cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     job.inverted = info.saw_Adobe_marker;
     info.out_color_space = job.cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-    if (!ValidSize(info.image_width, info.image_height)) {
+    if (!ValidSize(info.image_width, info.image_height) ||
+        std::int64_t(info.image_width) * info.image_height * 4 > job.budget) {
         jpeg_destroy_decompress(&info);
         return false;
     }
     job.width = int(info.image_width);
     job.height = int(info.image_height);
-    job.pixels = new (std::nothrow) std::uint8_t[std::size_t(job.width) * job.height * 4];
-    if (job.pixels == nullptr) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
+    // libjpeg reserves its buffers here, within the budget; a progressive file is read whole.
     jpeg_start_decompress(&info);
     if (int(info.output_width) != job.width || int(info.output_height) != job.height ||
         info.output_components != 4) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    job.pixels = new (std::nothrow) std::uint8_t[std::size_t(job.width) * job.height * 4];
+    if (job.pixels == nullptr) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -476,6 +519,7 @@ std::optional<TDecodedImage> DecodeTga(std::span<const std::uint8_t> bytes) {
 std::optional<TDecodedImage> DecodeJpeg(std::span<const std::uint8_t> bytes) {
     TJpegJob job;
     job.input = bytes;
+    job.budget = JpegMemoryBudget(bytes.size());
     const bool decoded = RunJpegDecode(job);
     std::unique_ptr<std::uint8_t[]> pixels(job.pixels);
     if (!decoded) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -528,6 +534,176 @@ TEST_F(ImageDecoderTest, JpegLoadsBottomRowFirstInEveryColourModel) {
             }
         }
     }
+}
+
+// Offsets of the marker segments of a JPEG file from its first segment up to its first scan.
+std::vector<std::size_t> JpegSegments(const TBytes& bytes) {
+    std::vector<std::size_t> offsets;
+    std::size_t i = 2;  // behind the start marker
+    while (i + 4 <= bytes.size() && bytes[i] == 0xFF) {
+        offsets.push_back(i);
+        if (bytes[i + 1] == 0xDA) {
+            break;
+        }
+        i += 2 + std::size_t((bytes[i + 2] << 8) | bytes[i + 3]);
+    }
+    return offsets;
+}
+
+TBytes Inserted(TBytes bytes, std::size_t at, const TBytes& insert) {
+    bytes.insert(bytes.begin() + std::ptrdiff_t(at), insert.begin(), insert.end());
+    return bytes;
+}
+
+// The same file with another size in its frame header.
+TBytes WithFrameSize(TBytes bytes, int width, int height) {
+    for (std::size_t at : JpegSegments(bytes)) {
+        if (bytes[at + 1] == 0xC0 || bytes[at + 1] == 0xC2) {
+            bytes[at + 5] = std::uint8_t(height >> 8);
+            bytes[at + 6] = std::uint8_t(height);
+            bytes[at + 7] = std::uint8_t(width >> 8);
+            bytes[at + 8] = std::uint8_t(width);
+        }
+    }
+    return bytes;
+}
+
+TBytes GradientJpeg(int side, bool progressive) {
+    TBytes rows;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            rows.insert(rows.end(), {std::uint8_t(16 * x), std::uint8_t(16 * y), 90});
+        }
+    }
+    return MakeJpeg(side, side, 3, rows, progressive);
+}
+
+// A warning that leaves every pixel decoded does not refuse the file.
+TEST_F(ImageDecoderTest, JpegWarningsThatLoseNoPixelPassUnnoticed) {
+    const TBytes clean = GradientJpeg(16, false);
+    ASSERT_TRUE(Decode("clean.jpg", clean));
+    const std::vector<std::uint8_t> expected(image->Pixels.get(),
+                                             image->Pixels.get() + image->PixelBytes());
+    const std::vector<std::size_t> segments = JpegSegments(clean);
+    ASSERT_GE(segments.size(), 4u);
+    ASSERT_EQ(clean[segments[0] + 1], 0xE0) << "the JFIF segment comes first";
+    TBytes revision9 = clean;
+    revision9[segments[0] + 9] = 9;
+    const struct {
+        const char* what;
+        TBytes bytes;
+    } cases[] = {
+        {"stray bytes between two markers", Inserted(clean, segments[1], {0x00, 0x12, 0x34})},
+        {"stray bytes before the scan", Inserted(clean, segments.back(), {0x55})},
+        {"an unknown application marker",
+         Inserted(clean, segments[1], {0xFF, 0xE9, 0x00, 0x06, 'a', 'b', 'c', 'd'})},
+        {"JFIF revision 9", revision9},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Decode("warned.jpg", c.bytes)) << c.what;
+        EXPECT_EQ(std::vector<std::uint8_t>(image->Pixels.get(),
+                                            image->Pixels.get() + image->PixelBytes()),
+                  expected)
+            << c.what;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+struct TReservation {
+    std::int64_t peakBytes = -1;
+    bool decoded = false;
+};
+
+std::int64_t StatusKilobytes(const char* field) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    std::int64_t kilobytes = -1;
+    const std::size_t length = std::strlen(field);
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, field, length) == 0) {
+            kilobytes = std::strtoll(line + length, nullptr, 10);
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return kilobytes;
+}
+
+// Address space that `work` reserves at its peak beyond what the process held before. The
+// kernel measures it in a child process, whose peak starts at its size; it counts every
+// reservation, libjpeg's as well as ours, whether or not the pages are touched.
+TReservation PeakReservation(const std::function<bool()>& work) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const std::int64_t before = StatusKilobytes("VmSize:");
+        const bool decoded = work();
+        const std::int64_t measured[2] = {(StatusKilobytes("VmPeak:") - before) * 1024, decoded};
+        const bool written = write(channel[1], measured, sizeof measured) == sizeof measured;
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    std::int64_t measured[2] = {-1, 0};
+    const bool read =
+        child > 0 && ::read(channel[0], measured, sizeof measured) == ssize_t(sizeof measured);
+    close(channel[0]);
+    int status = 0;
+    if (child > 0) {
+        waitpid(child, &status, 0);
+    }
+    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return {};
+    }
+    return {measured[0], measured[1] != 0};
+}
+
+std::uint8_t* volatile reservationSink = nullptr;
+
+// The header of a file a few KB long claims 16384 x 16384 pixels.
+TEST(ImageDecoderMemory, ASmallFileClaimingAHugePictureIsRefusedWithoutReservingMuch) {
+    constexpr std::int64_t kFewTensOfMegabytes = std::int64_t(64) << 20;
+    const TReservation control = PeakReservation([] {
+        reservationSink = new std::uint8_t[std::size_t(256) << 20];
+        delete[] reservationSink;
+        return true;
+    });
+    ASSERT_GE(control.peakBytes, std::int64_t(256) << 20) << "the measure sees a reservation";
+
+    const struct {
+        const char* what;
+        TBytes bytes;
+    } cases[] = {
+        {"progressive", WithFrameSize(GradientJpeg(16, true), 16384, 16384)},
+        {"sequential", WithFrameSize(GradientJpeg(16, false), 16384, 16384)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_LT(c.bytes.size(), 8000u) << c.what;
+        KeepAsSeed("huge.jpg", c.bytes);
+        const TReservation reserved =
+            PeakReservation([&] { return DecodeJpeg(c.bytes).has_value(); });
+        ASSERT_GE(reserved.peakBytes, 0) << c.what;
+        EXPECT_FALSE(reserved.decoded) << c.what;
+        EXPECT_LT(reserved.peakBytes, kFewTensOfMegabytes) << c.what;
+    }
+}
+
+// Beyond the fixed part of the budget: 64 MiB of picture and 48 MiB of coefficient buffers
+// from a file of some 50 KB.
+TEST(ImageDecoderMemory, ALargeSmoothProgressivePictureStillDecodes) {
+    const int side = 4096;
+    const TBytes rows(std::size_t(side) * side * 3, 0x80);
+    const TBytes file = MakeJpeg(side, side, 3, rows, true, 90);
+    const std::optional<TDecodedImage> image = DecodeJpeg(file);
+    ASSERT_TRUE(image) << file.size() << " bytes";
+    EXPECT_EQ(image->Width, side);
+    const std::uint8_t* last = image->Pixels.get() + image->PixelBytes() - 4;
+    EXPECT_EQ((TRgba{last[0], last[1], last[2], last[3]}), (TRgba{128, 128, 128, 255}));
 }
 
 TEST(ImageDecoderBits, ExpandBitsSpansTheFullRangeMonotonically) {
