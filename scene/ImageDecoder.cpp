@@ -12,7 +12,8 @@
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
-// After jpeglib.h, which it needs.
+
+// Its warning codes depend on the library version that jpeglib.h names.
 #include <jerror.h>
 
 namespace {
@@ -75,9 +76,11 @@ void FlipRows(TDecodedImage& image) {
 }
 
 void MirrorRows(TDecodedImage& image) {
-    std::uint32_t* pixels = reinterpret_cast<std::uint32_t*>(image.Pixels.get());
-    for (std::int64_t y = 0; y < image.Height; ++y, pixels += image.Width) {
-        std::reverse(pixels, pixels + image.Width);
+    std::uint8_t* row = image.Pixels.get();
+    for (std::int64_t y = 0; y < image.Height; ++y, row += std::int64_t(image.Width) * 4) {
+        for (std::int64_t left = 0, right = image.Width - 1; left < right; ++left, --right) {
+            std::swap_ranges(row + 4 * left, row + 4 * left + 4, row + 4 * right);
+        }
     }
 }
 
