@@ -20,6 +20,7 @@
 #include "platform/GLSurface.h"
 #include "platform/Panel.h"
 #include "platform/RadioGroup.h"
+#include "platform/WindowFont.h"
 #include "scene/MyFont.h"
 #include "scene/MySkyBox.h"
 
@@ -30,14 +31,6 @@ const char* const kPanelCaption =
 
 QString WithErrorCode(const QString& text) {
     return text + QString::number(GetLastError());
-}
-
-QFont WindowFont() {
-    QFont font;
-    // Liberation Sans comes closest to Tahoma's widths, so the labels' texts fit their sizes.
-    font.setFamilies({"Tahoma", "Liberation Sans", "DejaVu Sans"});
-    font.setPixelSize(11);
-    return font;
 }
 
 }  // namespace
@@ -154,10 +147,10 @@ void TForm1::FormCreate() {
     CreateCamera(CameraRight, CameraRefRight);
     CameraRight->SpeedFactor = RightSpeedFactor;  // the left camera keeps its 1.0
     CreateFont(FontRight, DCRight, {0, 0, 1, 1}, "Lucida Handwriting Kursiv");
-    RegisterApplicationCursor(1, "MOVE");
-    RegisterApplicationCursor(2, "ROTATE");
-    RegisterApplicationCursor(3, "SELECT");
-    SetApplicationCursor(3);
+    RegisterApplicationCursor(kCursorMove, "MOVE");
+    RegisterApplicationCursor(kCursorRotate, "ROTATE");
+    RegisterApplicationCursor(kCursorSelect, "SELECT");
+    SetApplicationCursor(kCursorSelect);
     UpdateHelpLabels();
     CreateQuadric();
     CreateLights();
@@ -324,7 +317,7 @@ void TForm1::CreateQuadric() {
 }
 
 // The view's labels, built in its context, which is current.
-void TForm1::CreateFont(TMyFont*& font, TDeviceContext dc, const std::array<float, 4>& color,
+void TForm1::CreateFont(TMyFont*& font, TDeviceContext dc, const TColor4& color,
                         const QString& face) {
     font = new TMyFont(this);
     font->SetDefaults();

@@ -168,8 +168,7 @@ class TForm1 : public QWidget {
     void CreateSkyBox(TSkyBox*& skyBox);
     TSkyBox* NewSkyBox(const QString& folder);
     void ChooseSkyBox(TSkyBox*& skyBox);
-    void CreateFont(TMyFont*& font, TDeviceContext dc, const std::array<float, 4>& color,
-                    const QString& face);
+    void CreateFont(TMyFont*& font, TDeviceContext dc, const TColor4& color, const QString& face);
     void MakeCurrentIfBuilt(TDeviceContext dc, TRenderingContext rc);
     void CreateQuadric();
     void LayoutPanels();

@@ -20,21 +20,7 @@
 #include "platform/Panel.h"
 #include "platform/RadioGroup.h"
 
-static_assert(ssShift == kShiftBit && ssAlt == kAltBit, "one modifier bit layout");
-
 namespace {
-
-constexpr int kCursorMove = 1;
-constexpr int kCursorRotate = 2;
-constexpr int kCursorSelect = 3;
-
-constexpr int KeyD = 68;
-constexpr int KeyL = 76;
-constexpr int KeyM = 77;
-constexpr int KeyR = 82;
-constexpr int KeyX = 88;
-constexpr int KeyY = 89;
-constexpr int KeyZ = 90;
 
 std::optional<TMouseButton> MouseButtonOf(Qt::MouseButton button) {
     switch (button) {

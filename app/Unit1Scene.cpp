@@ -20,19 +20,15 @@ constexpr double kLabelOffset = 2.0;
 constexpr int kSlices = 36;
 constexpr int kStacks = 36;
 
-struct TColour {
-    GLfloat r, g, b;
-};
+constexpr TColor4 kRed{1, 0, 0, 1};
+constexpr TColor4 kYellow{1, 1, 0, 1};
+constexpr TColor4 kMagenta{1, 0, 1, 1};
+constexpr TColor4 kBlue{0, 0, 1, 1};
+constexpr TColor4 kPink{1, 0, 0.5f, 1};
+constexpr TColor4 kDarkRed{0.5f, 0, 0, 1};
 
-constexpr TColour kRed{1, 0, 0};
-constexpr TColour kYellow{1, 1, 0};
-constexpr TColour kMagenta{1, 0, 1};
-constexpr TColour kBlue{0, 0, 1};
-constexpr TColour kPink{1, 0, 0.5f};
-constexpr TColour kDarkRed{0.5f, 0, 0};
-
-void SetColour(const TColour& c) {
-    glColor3f(c.r, c.g, c.b);
+void SetColor(const TColor4& c) {
+    glColor4fv(c.data());
 }
 
 void Vertex(double x, double y, double z) {
@@ -40,8 +36,8 @@ void Vertex(double x, double y, double z) {
 }
 
 // Two edges of one colour, given as their three corners a-b and b-c.
-void EdgePair(const TColour& colour, const TVector3& a, const TVector3& b, const TVector3& c) {
-    SetColour(colour);
+void EdgePair(const TColor4& color, const TVector3& a, const TVector3& b, const TVector3& c) {
+    SetColor(color);
     Vertex(a.x, a.y, a.z);
     Vertex(b.x, b.y, b.z);
     Vertex(b.x, b.y, b.z);
@@ -49,9 +45,9 @@ void EdgePair(const TColour& colour, const TVector3& a, const TVector3& b, const
 }
 
 // Edge groups 5 and 6 join the two faces and do not share a corner.
-void JoiningEdges(const TColour& colour, double x, double y1, double y2) {
+void JoiningEdges(const TColor4& color, double x, double y1, double y2) {
     const double h = CubeHalfSize;
-    SetColour(colour);
+    SetColor(color);
     Vertex(x, y1, +h);
     Vertex(x, y1, -h);
     Vertex(x, y2, +h);
@@ -76,7 +72,7 @@ struct TRotation {
 };
 
 struct TQuadricPiece {
-    TColour colour;
+    TColor4 color;
     TRotation rotation;  // angle 0: none
     double shift;        // along the local z axis, after the rotation
     double baseRadius, topRadius, height;
@@ -96,7 +92,7 @@ const TQuadricPiece kPieces[] = {
 
 void DrawQuadricPiece(GLUquadric* quadric, const TQuadricPiece& piece) {
     glPushMatrix();
-    SetColour(piece.colour);
+    SetColor(piece.color);
     if (piece.rotation.angle != 0) {
         glRotated(piece.rotation.angle, piece.rotation.x, piece.rotation.y, piece.rotation.z);
     }
@@ -108,13 +104,13 @@ void DrawQuadricPiece(GLUquadric* quadric, const TQuadricPiece& piece) {
 void DrawCross(const TVector3& p) {
     glLineWidth(5.0f);
     glBegin(GL_LINES);
-    SetColour(kMagenta);
+    SetColor(kMagenta);
     Vertex(p.x - kHalfAxis, p.y, p.z);
     Vertex(p.x + kHalfAxis, p.y, p.z);
-    SetColour(kRed);
+    SetColor(kRed);
     Vertex(p.x, p.y - kHalfAxis, p.z);
     Vertex(p.x, p.y + kHalfAxis, p.z);
-    SetColour(kBlue);
+    SetColor(kBlue);
     Vertex(p.x, p.y, p.z - kHalfAxis);
     Vertex(p.x, p.y, p.z + kHalfAxis);
     glEnd();

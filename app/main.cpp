@@ -6,9 +6,8 @@
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
 #include "app/Language.h"
+#include "app/PropertyDialogs.h"
 #include "app/Unit1.h"
-#include "dialogs/LightProperties.h"
-#include "dialogs/MaterialProperties.h"
 #include "platform/Application.h"
 
 namespace {
@@ -47,9 +46,9 @@ int main(int argc, char** argv) {
         Print(stderr, "twincam: " + Form1->SkyBoxReport + "\n");
     }
     // Both dialogs exist from the start, hidden until L or M shows them.
-    auto lightProperties = std::make_unique<TFLightProperties>(Form1.get());
+    auto lightProperties = CreateLightProperties(*Form1);
     FLightProperties = lightProperties.get();
-    auto materialProperties = std::make_unique<TFMaterialProperties>(Form1.get());
+    auto materialProperties = CreateMaterialProperties(*Form1);
     FMaterialProperties = materialProperties.get();
     Form1->show();
     const int result = application.exec();

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "app/Unit1.h"
-#include "platform/GLSurface.h"
 
 namespace {
 std::unique_ptr<TForm1> shownForm;
@@ -20,7 +19,7 @@ TForm1& ShownForm() {
         shownForm->show();
         QElapsedTimer waited;
         waited.start();
-        while (!(shownForm->DCLeft->isExposed() && shownForm->DCRight->isExposed()) &&
+        while (!(IsExposed(shownForm->DCLeft) && IsExposed(shownForm->DCRight)) &&
                waited.elapsed() < 5000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }

@@ -2,32 +2,24 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "camera/Camera.h"
 #include "platform/GLPlatform.h"
-#include "platform/GLSurface.h"
+#include "tests/TestGLContext.h"
 
 namespace {
 
-// A hidden surface with a context of its own, current while the benchmark runs.
-class CurrentContext {
-  public:
-    CurrentContext() : surface_(std::make_unique<GLSurface>()) {
-        rc_ = CreateRenderingContext(surface_.get());
-        if (rc_ != nullptr) {
-            ActivateRenderingContext(surface_.get(), rc_);
-        }
+// The tests' context, current while the benchmark runs; none, and the benchmark skipped, when
+// this platform makes none.
+std::unique_ptr<TestGLContext> ContextFor(benchmark::State& state) {
+    try {
+        return std::make_unique<TestGLContext>();
+    } catch (const std::runtime_error& error) {
+        state.SkipWithError(error.what());
+        return nullptr;
     }
-    ~CurrentContext() {
-        MakeCurrent(surface_.get(), nullptr);
-        DeleteContext(rc_);
-    }
-    bool Ok() const { return rc_ != nullptr; }
-
-  private:
-    std::unique_ptr<GLSurface> surface_;
-    TRenderingContext rc_ = nullptr;
-};
+}
 
 void PlaceAtStart(TCamera& camera) {
     camera.PositionCamera({0, 30, -60}, {0, 0, 0}, {0, 1, 0});
@@ -35,9 +27,8 @@ void PlaceAtStart(TCamera& camera) {
 
 // One right-button drag step: two turns, each composed on the stack and inverted.
 void BM_CameraDragTurn(benchmark::State& state) {
-    CurrentContext context;
-    if (!context.Ok()) {
-        state.SkipWithError("no OpenGL context");
+    const auto context = ContextFor(state);
+    if (!context) {
         return;
     }
     TCamera camera;
@@ -53,9 +44,8 @@ BENCHMARK(BM_CameraDragTurn);
 
 // One wheel notch: a move composed on the stack.
 void BM_CameraWheelMove(benchmark::State& state) {
-    CurrentContext context;
-    if (!context.Ok()) {
-        state.SkipWithError("no OpenGL context");
+    const auto context = ContextFor(state);
+    if (!context) {
         return;
     }
     TCamera camera;
@@ -69,9 +59,8 @@ void BM_CameraWheelMove(benchmark::State& state) {
 BENCHMARK(BM_CameraWheelMove);
 
 void BM_CameraPosition(benchmark::State& state) {
-    CurrentContext context;
-    if (!context.Ok()) {
-        state.SkipWithError("no OpenGL context");
+    const auto context = ContextFor(state);
+    if (!context) {
         return;
     }
     TCamera camera;
@@ -84,9 +73,8 @@ BENCHMARK(BM_CameraPosition);
 
 // What every frame pays for the camera.
 void BM_CameraApplyView(benchmark::State& state) {
-    CurrentContext context;
-    if (!context.Ok()) {
-        state.SkipWithError("no OpenGL context");
+    const auto context = ContextFor(state);
+    if (!context) {
         return;
     }
     TCamera camera;

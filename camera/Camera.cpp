@@ -225,10 +225,10 @@ void TCamera::ApplyInverseRotation() const {
 double TCamera::StepSize() const {
     double step = 1.0;
     if (RotateDrag || MoveDrag) {
-        step /= 20;
+        step /= kDragStepDivisor;
     }
     if (AltLatch) {
-        step *= 60;
+        step *= kAltSpeedUp;
     }
     step *= SpeedFactor;
     return Inverted ? -step : step;
@@ -363,9 +363,9 @@ bool TCamera::HandleMouseMove(int x, int y) {
 
 bool TCamera::HandleMouseWheel(int delta) {
     if (RotateDrag) {
-        RotateAboutAxis(AxisScreen, StepSize() * (double(delta) / 10));
+        RotateAboutAxis(AxisScreen, StepSize() * (double(delta) / kWheelTurnDivisor));
     } else {
-        MoveAlongAxis(AxisScreen, StepSize() * (double(delta) / 360));
+        MoveAlongAxis(AxisScreen, StepSize() * (double(delta) / kWheelMoveDivisor));
     }
     return true;
 }

@@ -3,24 +3,20 @@
 #include <cstdint>
 
 #include "camera/Util.h"
+#include "platform/InputCodes.h"
 
-// Modifier keys held during an input event: bit 0 Shift, bit 1 ALT.
-using TShiftState = unsigned;
-constexpr TShiftState ssShift = 1, ssAlt = 2;
-
-enum class TMouseButton { mbLeft, mbRight, mbMiddle };
-
-// Key codes as the window system numbers them (letters by their upper-case code).
-constexpr int KeyPageUp = 33;
-constexpr int KeyPageDown = 34;
-constexpr int KeyLeft = 37;
-constexpr int KeyUp = 38;
-constexpr int KeyRight = 39;
-constexpr int KeyDown = 40;
-constexpr int Key0 = 48;
-constexpr int KeyA = 65;
-constexpr int KeyI = 73;
-constexpr int KeyU = 85;
+// Angles are in degrees throughout, as OpenGL takes them; distances in scene units.
+//
+// Navigation steps. A key press turns by one step (degrees) or moves by one (scene units);
+// the step is scaled by these, then by the camera's SpeedFactor, and negated when Inverted.
+// While a button is held, each pixel of drag is this fraction of a step.
+constexpr double kDragStepDivisor = 20.0;
+// ALT (or Ctrl) held: steps this many times larger.
+constexpr double kAltSpeedUp = 60.0;
+// Wheel delta (120 a notch) per step: with the right button held the wheel turns about the
+// screen axis (12 steps a notch), otherwise it moves along it (a third of a step a notch).
+constexpr double kWheelTurnDivisor = 10.0;
+constexpr double kWheelMoveDivisor = 360.0;
 
 // The axis a navigation step acts on; other numbers do nothing.
 using TAxisNumber = std::uint8_t;
@@ -70,7 +66,7 @@ class TCamera {
     // True: turning and moving act about the screen's axes; false: about the scene's.
     bool CameraAxes = true;
 
-    // Placement.
+    // Placement; angles in degrees.
     void ResetMatrices();
     void PositionCamera(const TVector3& eye, const TVector3& pointOfRotation, const TVector3& up);
     void Offset(double dx, double dy, double dz);

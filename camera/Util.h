@@ -9,6 +9,10 @@ struct TVector3 {
     double z;
 };
 
+// Red, green, blue, alpha in OpenGL's 0 to 1 range: the colour of lights, materials, text and
+// lines.
+using TColor4 = std::array<float, 4>;
+
 // Column-major, exactly as OpenGL's double-precision matrix calls take it:
 // element (row r, column c) sits at index 4 * c + r.
 using TMatrix4 = std::array<double, 16>;

@@ -4,7 +4,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/Unit1.h"
+#include <utility>
+
 #include "dialogs/MyEdit.h"
 #include "lighting/MyLight.h"
 #include "platform/RadioGroup.h"
@@ -76,21 +77,6 @@ const TLightValue kDirections[] = {
     {&L::EdtLightDirectionZ, &TMyLight::SpotDirectZ, &TMyLight::SetSpotDirectZ},
 };
 
-const TLightValue kColours[] = {
-    {&L::edtAmbientRed, &TMyLight::AmbientRed, &TMyLight::SetAmbientRed},
-    {&L::edtAmbientGreen, &TMyLight::AmbientGreen, &TMyLight::SetAmbientGreen},
-    {&L::edtAmbientBlue, &TMyLight::AmbientBlue, &TMyLight::SetAmbientBlue},
-    {&L::edtAmbientAlpha, &TMyLight::AmbientAlpha, &TMyLight::SetAmbientAlpha},
-    {&L::edtDiffuseRed, &TMyLight::DiffuseRed, &TMyLight::SetDiffuseRed},
-    {&L::edtDiffuseGreen, &TMyLight::DiffuseGreen, &TMyLight::SetDiffuseGreen},
-    {&L::edtDiffuseBlue, &TMyLight::DiffuseBlue, &TMyLight::SetDiffuseBlue},
-    {&L::edtDiffuseAlpha, &TMyLight::DiffuseAlpha, &TMyLight::SetDiffuseAlpha},
-    {&L::edtSpecularRed, &TMyLight::SpecularRed, &TMyLight::SetSpecularRed},
-    {&L::edtSpecularGreen, &TMyLight::SpecularGreen, &TMyLight::SetSpecularGreen},
-    {&L::edtSpecularBlue, &TMyLight::SpecularBlue, &TMyLight::SetSpecularBlue},
-    {&L::edtSpecularAlpha, &TMyLight::SpecularAlpha, &TMyLight::SetSpecularAlpha},
-};
-
 // Only this exact text keeps the cut-off that means "no spot"; every other is limited to 90.
 const char* const kNoSpotCutoffText = "180";
 constexpr double kNoSpotCutoff = 180.0;
@@ -100,8 +86,9 @@ constexpr double kMaxQuelle = 8.0;
 
 }  // namespace
 
-TFLightProperties::TFLightProperties(TForm1* form)
-    : TPropertyDialog(form, tr("Lichteinstellungen (linkes Panel)"), QSize(319, 270)) {
+TFLightProperties::TFLightProperties(TDialogHost host, TEditedLight light)
+    : TPropertyDialog(std::move(host), tr("Lichteinstellungen (linkes Panel)"), QSize(319, 270)),
+      edited_(std::move(light)) {
     CreateControls();
     SetFocusOrder();
 }
@@ -157,7 +144,7 @@ void TFLightProperties::SetFocusOrder() {
 }
 
 TMyLight* TFLightProperties::Light() const {
-    return Form()->LightLeft;
+    return edited_.light != nullptr ? *edited_.light : nullptr;
 }
 
 void TFLightProperties::FormActivate() {
@@ -171,9 +158,7 @@ void TFLightProperties::FormActivate() {
     for (const TLightValue& value : kDirections) {
         (this->*value.field)->setText(NumberToText((light->*value.get)()));
     }
-    for (const TLightValue& value : kColours) {
-        (this->*value.field)->setText(PercentText((light->*value.get)()));
-    }
+    ShowColors(*light);
     cbDirection->setChecked(light->Direction());
     cbPosition->setChecked(light->Position());
     cbSpotlight->setChecked(light->SpotLight());
@@ -197,10 +182,8 @@ void TFLightProperties::btnApplyClick() {
     for (const TLightValue& value : kDirections) {
         (light->*value.set)(float(GetFieldValue((this->*value.field)->text(), 0, 0)));
     }
-    for (const TLightValue& value : kColours) {
-        (light->*value.set)(float(GetFieldValue((this->*value.field)->text(), 0, 100) / 100.0));
-    }
-    if (TrimmedFieldText(edtCutOff->text()) == kNoSpotCutoffText) {
+    ApplyColors(*light);
+    if (TrimControlCodes(edtCutOff->text()) == kNoSpotCutoffText) {
         light->SetCutoff(kNoSpotCutoff);
     } else {
         light->SetCutoff(GetFieldValue(edtCutOff->text(), 0, kMaxSpotCutoff));
@@ -213,7 +196,7 @@ void TFLightProperties::btnApplyClick() {
         light->SetShade(shSmooth);
     }
     light->SetEnabled(cbOnOff->isChecked());
-    Form()->FormPaint();
+    RepaintViews();
 }
 
 void TFLightProperties::btnResetClick() {
@@ -221,8 +204,8 @@ void TFLightProperties::btnResetClick() {
         return;
     }
     const bool enabled = Light()->Enabled();
-    Form()->SetLightDefaults(Form()->LightRefLeft);
+    edited_.setDefaults();
     Light()->SetEnabled(enabled);
     FormActivate();
-    Form()->FormPaint();
+    RepaintViews();
 }

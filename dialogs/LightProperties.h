@@ -9,11 +9,18 @@ class TMyLight;
 class TRadioGroup;
 class TUpDown;
 
+// The light a dialog edits: the address of the field that holds it (null until start-up made
+// it) and the call that gives it its defaults.
+struct TEditedLight {
+    TMyLight* const* light = nullptr;
+    std::function<void()> setDefaults;
+};
+
 // The modeless dialog that shows and edits the left view's light.
 class TFLightProperties : public TPropertyDialog {
     Q_OBJECT
   public:
-    explicit TFLightProperties(TForm1* form);
+    TFLightProperties(TDialogHost host, TEditedLight light);
 
     // Fills the controls from the left view's light.
     void FormActivate() override;
@@ -82,6 +89,8 @@ class TFLightProperties : public TPropertyDialog {
     void SetFocusOrder();
     // The left view's light; none when the main window's start-up failed before it.
     TMyLight* Light() const;
+
+    TEditedLight edited_;
 };
 
 // The one light dialog, created hidden by the program entry.

@@ -4,7 +4,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/Unit1.h"
+#include <utility>
+
 #include "dialogs/MyEdit.h"
 #include "lighting/MyMaterial.h"
 #include "platform/RadioGroup.h"
@@ -48,28 +49,6 @@ const TFieldRow kFieldRows[] = {
 };
 // clang-format on
 
-// A colour field and the material's component it shows.
-struct TColourValue {
-    TMyEdit* M::*field;
-    float (TMyMaterial::*get)() const;
-    void (TMyMaterial::*set)(float);
-};
-
-const TColourValue kColours[] = {
-    {&M::edtAmbientRed, &TMyMaterial::AmbientRed, &TMyMaterial::SetAmbientRed},
-    {&M::edtAmbientGreen, &TMyMaterial::AmbientGreen, &TMyMaterial::SetAmbientGreen},
-    {&M::edtAmbientBlue, &TMyMaterial::AmbientBlue, &TMyMaterial::SetAmbientBlue},
-    {&M::edtAmbientAlpha, &TMyMaterial::AmbientAlpha, &TMyMaterial::SetAmbientAlpha},
-    {&M::edtDiffuseRed, &TMyMaterial::DiffuseRed, &TMyMaterial::SetDiffuseRed},
-    {&M::edtDiffuseGreen, &TMyMaterial::DiffuseGreen, &TMyMaterial::SetDiffuseGreen},
-    {&M::edtDiffuseBlue, &TMyMaterial::DiffuseBlue, &TMyMaterial::SetDiffuseBlue},
-    {&M::edtDiffuseAlpha, &TMyMaterial::DiffuseAlpha, &TMyMaterial::SetDiffuseAlpha},
-    {&M::edtSpecularRed, &TMyMaterial::SpecularRed, &TMyMaterial::SetSpecularRed},
-    {&M::edtSpecularGreen, &TMyMaterial::SpecularGreen, &TMyMaterial::SetSpecularGreen},
-    {&M::edtSpecularBlue, &TMyMaterial::SpecularBlue, &TMyMaterial::SetSpecularBlue},
-    {&M::edtSpecularAlpha, &TMyMaterial::SpecularAlpha, &TMyMaterial::SetSpecularAlpha},
-};
-
 // The field shows the shininess times 100. Its lower limit is ours to choose: 0, so the
 // dialog never writes a shininess that OpenGL rejects.
 constexpr double kMinShining = 0.0;
@@ -85,8 +64,9 @@ void ApplyFace(const TRadioGroup* group, TMyMaterial* material, void (TMyMateria
 
 }  // namespace
 
-TFMaterialProperties::TFMaterialProperties(TForm1* form)
-    : TPropertyDialog(form, tr("Materialeigenschaften (linkes Panel)"), QSize(350, 238)) {
+TFMaterialProperties::TFMaterialProperties(TDialogHost host, TEditedMaterial material)
+    : TPropertyDialog(std::move(host), tr("Materialeigenschaften (linkes Panel)"), QSize(350, 238)),
+      edited_(std::move(material)) {
     CreateControls();
     SetFocusOrder();
 }
@@ -147,7 +127,7 @@ void TFMaterialProperties::SetFocusOrder() {
 }
 
 TMyMaterial* TFMaterialProperties::Material() const {
-    return Form()->MaterialLeft;
+    return edited_.material != nullptr ? *edited_.material : nullptr;
 }
 
 void TFMaterialProperties::FormActivate() {
@@ -155,9 +135,7 @@ void TFMaterialProperties::FormActivate() {
     if (material == nullptr) {
         return;
     }
-    for (const TColourValue& value : kColours) {
-        (this->*value.field)->setText(PercentText((material->*value.get)()));
-    }
+    ShowColors(*material);
     rgAmbient->SetItemIndex(material->aFace());
     rgDiffus->SetItemIndex(material->dFace());
     rgShining->SetItemIndex(material->sFace());
@@ -170,15 +148,13 @@ void TFMaterialProperties::btnApplyClick() {
     if (material == nullptr) {
         return;
     }
-    for (const TColourValue& value : kColours) {
-        (material->*value.set)(float(GetFieldValue((this->*value.field)->text(), 0, 100) / 100.0));
-    }
+    ApplyColors(*material);
     ApplyFace(rgAmbient, material, &TMyMaterial::SetaFace);
     ApplyFace(rgDiffus, material, &TMyMaterial::SetdFace);
     ApplyFace(rgShining, material, &TMyMaterial::SetsFace);
     material->SetmShine(float(GetFieldValue(edtShining->text(), kMinShining, kMaxShining) / 100.0));
     material->SetEnabled(cbOnOff->isChecked());
-    Form()->FormPaint();
+    RepaintViews();
 }
 
 void TFMaterialProperties::btnResetClick() {
@@ -186,8 +162,8 @@ void TFMaterialProperties::btnResetClick() {
         return;
     }
     const bool enabled = Material()->Enabled();
-    Form()->SetMaterialDefaults(Form()->MaterialRefLeft);
+    edited_.setDefaults();
     Material()->SetEnabled(enabled);
     FormActivate();
-    Form()->FormPaint();
+    RepaintViews();
 }

@@ -9,11 +9,18 @@ class TMyMaterial;
 class TRadioGroup;
 class TUpDown;
 
+// The material a dialog edits: the address of the field that holds it (null until start-up
+// made it) and the call that gives it its defaults.
+struct TEditedMaterial {
+    TMyMaterial* const* material = nullptr;
+    std::function<void()> setDefaults;
+};
+
 // The modeless dialog that shows and edits the left view's material.
 class TFMaterialProperties : public TPropertyDialog {
     Q_OBJECT
   public:
-    explicit TFMaterialProperties(TForm1* form);
+    TFMaterialProperties(TDialogHost host, TEditedMaterial material);
 
     // Fills the controls from the left view's material.
     void FormActivate() override;
@@ -66,6 +73,8 @@ class TFMaterialProperties : public TPropertyDialog {
     void SetFocusOrder();
     // The left view's material; none when the main window's start-up failed before it.
     TMyMaterial* Material() const;
+
+    TEditedMaterial edited_;
 };
 
 // The one material dialog, created hidden by the program entry.

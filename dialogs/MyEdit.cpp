@@ -13,18 +13,6 @@ bool IsControlCode(QChar c) {
     return c.unicode() <= 32;
 }
 
-QString TrimControlCodes(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsControlCode(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsControlCode(text[end - 1])) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
-
 QString UpperCaseAsciiLetters(QString text) {
     for (QChar& c : text) {
         if (c >= QChar('a') && c <= QChar('z')) {
@@ -77,6 +65,18 @@ bool IsShortcut(const QKeyEvent* event) {
 }
 
 }  // namespace
+
+QString TrimControlCodes(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsControlCode(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsControlCode(text[end - 1])) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
 
 bool IsDecimalSeparator(QChar c) {
     return c == QChar(',') || QLocale().decimalPoint() == QString(c);

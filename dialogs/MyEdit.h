@@ -16,6 +16,9 @@ struct TMyPropertyType {
     QString Text() const;
 };
 
+// The text without leading and trailing characters of codes 0 to 32.
+QString TrimControlCodes(const QString& text);
+
 // Stores the code v into a previous code: trimmed, upper-cased, unknown kinds become 'X' and
 // unknown sign rules a blank; a slot beyond the new length keeps its previous character.
 TMyPropertyType NormaliseFieldType(const TMyPropertyType& previous, const QString& v);

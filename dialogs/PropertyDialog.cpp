@@ -13,20 +13,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
-#include "app/Unit1.h"
 #include "dialogs/MyEdit.h"
 #include "platform/Errors.h"
 #include "platform/UpDown.h"
+#include "platform/WindowFont.h"
 
 namespace {
-
-QFont DialogFont() {
-    QFont font;
-    font.setFamilies({"Tahoma", "Liberation Sans", "DejaVu Sans"});
-    font.setPixelSize(11);
-    return font;
-}
 
 QScreen* DesktopScreen() {
     return QGuiApplication::primaryScreen();
@@ -129,20 +123,8 @@ QString PercentText(float component) {
     return NumberToText(RoundHalfEven(component * 100.0));
 }
 
-QString TrimmedFieldText(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32) {
-        ++begin;
-    }
-    while (end > begin && text[end - 1].unicode() <= 32) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
-
 std::optional<double> FieldNumber(const QString& text) {
-    QString trimmed = TrimmedFieldText(text);
+    QString trimmed = TrimControlCodes(text);
     if (trimmed.isEmpty()) {
         trimmed = "0";
     }
@@ -159,7 +141,7 @@ std::optional<double> FieldNumber(const QString& text) {
 }
 
 double GetFieldValue(const QString& text, double low, double high) {
-    const QString trimmed = TrimmedFieldText(text);
+    const QString trimmed = TrimControlCodes(text);
     std::optional<double> value = FieldNumber(trimmed);
     if (value && low != high) {
         value = std::clamp(*value, low, high);
@@ -173,10 +155,25 @@ double GetFieldValue(const QString& text, double low, double high) {
     return *value;
 }
 
-TPropertyDialog::TPropertyDialog(TForm1* form, const QString& caption, QSize clientSize)
-    : QDialog(nullptr), form_(form) {
+const std::array<TColorField, 12> kColorFields{{
+    {"edtAmbientRed", &TLitColors::AmbientRed, &TLitColors::SetAmbientRed},
+    {"edtAmbientGreen", &TLitColors::AmbientGreen, &TLitColors::SetAmbientGreen},
+    {"edtAmbientBlue", &TLitColors::AmbientBlue, &TLitColors::SetAmbientBlue},
+    {"edtAmbientAlpha", &TLitColors::AmbientAlpha, &TLitColors::SetAmbientAlpha},
+    {"edtDiffuseRed", &TLitColors::DiffuseRed, &TLitColors::SetDiffuseRed},
+    {"edtDiffuseGreen", &TLitColors::DiffuseGreen, &TLitColors::SetDiffuseGreen},
+    {"edtDiffuseBlue", &TLitColors::DiffuseBlue, &TLitColors::SetDiffuseBlue},
+    {"edtDiffuseAlpha", &TLitColors::DiffuseAlpha, &TLitColors::SetDiffuseAlpha},
+    {"edtSpecularRed", &TLitColors::SpecularRed, &TLitColors::SetSpecularRed},
+    {"edtSpecularGreen", &TLitColors::SpecularGreen, &TLitColors::SetSpecularGreen},
+    {"edtSpecularBlue", &TLitColors::SpecularBlue, &TLitColors::SetSpecularBlue},
+    {"edtSpecularAlpha", &TLitColors::SpecularAlpha, &TLitColors::SetSpecularAlpha},
+}};
+
+TPropertyDialog::TPropertyDialog(TDialogHost host, const QString& caption, QSize clientSize)
+    : QDialog(nullptr), host_(std::move(host)) {
     setWindowTitle(caption);
-    setFont(DialogFont());
+    setFont(WindowFont());
     resize(clientSize);
     move(0, 0);
 }
@@ -211,14 +208,15 @@ void TPropertyDialog::PlaceAt(QPoint proposed) {
     int y = proposed.y();
     const QSize outer = frameGeometry().size();
     const TEdges workArea = TEdges::Of(DesktopScreen()->availableGeometry());
-    SnapToEdges(x, y, outer.width(), outer.height(), workArea, TEdges::Of(form_->frameGeometry()));
+    SnapToEdges(x, y, outer.width(), outer.height(), workArea,
+                TEdges::Of(host_.window->frameGeometry()));
     lastPlaced_ = QPoint(x, y);
     move(lastPlaced_);
 }
 
 // Beside the main window, or at the screen's left edge when that would leave the screen.
 void TPropertyDialog::FormShow() {
-    const QRect main = form_->frameGeometry();
+    const QRect main = host_.window->frameGeometry();
     PlaceAt(QPoint(main.x() + main.width(), y()));
     if (x() > DesktopScreen()->geometry().width() - 20) {
         PlaceAt(QPoint(0, y()));
@@ -294,6 +292,30 @@ void TPropertyDialog::ConnectButtons(QPushButton* ende, QPushButton* reset, QPus
             [this] { RunGuarded([this] { btnResetClick(); }, this); });
     connect(apply, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { btnApplyClick(); }, this); });
+}
+
+TMyEdit* TPropertyDialog::ColorField(const TColorField& color) const {
+    auto* field = findChild<TMyEdit*>(QString::fromLatin1(color.name), Qt::FindDirectChildrenOnly);
+    Q_ASSERT(field != nullptr);
+    return field;
+}
+
+void TPropertyDialog::ShowColors(const TLitColors& colors) const {
+    for (const TColorField& color : kColorFields) {
+        ColorField(color)->setText(PercentText((colors.*color.get)()));
+    }
+}
+
+void TPropertyDialog::ApplyColors(TLitColors& colors) const {
+    for (const TColorField& color : kColorFields) {
+        (colors.*color.set)(float(GetFieldValue(ColorField(color)->text(), 0, 100) / 100.0));
+    }
+}
+
+void TPropertyDialog::RepaintViews() const {
+    if (host_.repaint) {
+        host_.repaint();
+    }
 }
 
 void ShowPropertyDialog(TPropertyDialog* dialog) {

@@ -5,14 +5,34 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <optional>
+
+#include "lighting/OGLinclude.h"
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class TForm1;
 class TMyEdit;
 class TUpDown;
+
+// What a property dialog needs of the program; whoever creates the dialog hands it in.
+struct TDialogHost {
+    // The window the dialog places itself beside and docks to.
+    const QWidget* window = nullptr;
+    // Renders both views at once, which hands the edited values to OpenGL.
+    std::function<void()> repaint;
+};
+
+// A colour field of the light and material dialogs and the component of the shared colour
+// record it shows, in percent.
+struct TColorField {
+    const char* name;
+    float (TLitColors::*get)() const;
+    void (TLitColors::*set)(float);
+};
+extern const std::array<TColorField, 12> kColorFields;
 
 // Edges of a rectangle; right and bottom lie just outside it (left + width, top + height).
 struct TEdges {
@@ -46,20 +66,15 @@ std::optional<double> FieldNumber(const QString& text);
 // number a single cannot hold.
 double GetFieldValue(const QString& text, double low, double high);
 
-// A field's text without leading and trailing characters of codes 0 to 32.
-QString TrimmedFieldText(const QString& text);
-
 // Rounds to the nearest integer, halves to the even neighbour.
 double RoundHalfEven(double value);
 
-// What the light and material dialogs share: the main window they edit through, the look,
-// activation, placement beside the main window and snapping on every move.
+// What the light and material dialogs share: the look, the colour fields, activation,
+// placement beside the main window and snapping on every move.
 class TPropertyDialog : public QDialog {
     Q_OBJECT
   public:
-    TPropertyDialog(TForm1* form, const QString& caption, QSize clientSize);
-
-    TForm1* Form() const { return form_; }
+    TPropertyDialog(TDialogHost host, const QString& caption, QSize clientSize);
 
     virtual void FormActivate() = 0;
     void FormShow();
@@ -88,9 +103,16 @@ class TPropertyDialog : public QDialog {
     void ConnectButtons(QPushButton* ende, QPushButton* reset, QPushButton* apply);
     // Tab moves through the controls in this order.
     void SetFocusChain(const QList<QWidget*>& order);
+    // The colour fields show the record's components; apply stores them, stopping at a field
+    // that holds no number.
+    void ShowColors(const TLitColors& colors) const;
+    void ApplyColors(TLitColors& colors) const;
+    void RepaintViews() const;
 
   private:
-    TForm1* form_;
+    TMyEdit* ColorField(const TColorField& color) const;
+
+    TDialogHost host_;
     QPoint lastPlaced_{0, 0};
     QPoint lastProposed_{0, 0};
 };

@@ -10,7 +10,7 @@
 // One OpenGL light source: a parameter record that hands itself to OpenGL on Apply.
 // It validates nothing; a value OpenGL rejects shows up in the frame's error check.
 // Every property has a getter named like the property and a setter "Set" + that name.
-class TMyLight : public QObject, public TLitColours {
+class TMyLight : public QObject, public TLitColors {
     Q_OBJECT
     Q_PROPERTY(std::uint8_t Which READ Which WRITE SetWhich)
     Q_PROPERTY(double Cutoff READ Cutoff WRITE SetCutoff)

@@ -7,7 +7,7 @@
 // The surface reflectance a view's scene is lit with; Apply hands it to OpenGL and switches
 // colour tracking on, so the scene's drawing colours act as ambient and diffuse reflectance.
 // Every property has a getter named like the property and a setter "Set" + that name.
-class TMyMaterial : public QObject, public TLitColours {
+class TMyMaterial : public QObject, public TLitColors {
     Q_OBJECT
     Q_PROPERTY(float SpecularRed READ SpecularRed WRITE SetSpecularRed)
     Q_PROPERTY(float SpecularGreen READ SpecularGreen WRITE SetSpecularGreen)

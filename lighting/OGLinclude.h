@@ -2,8 +2,9 @@
 
 #include <GL/gl.h>
 
-#include <array>
 #include <cstdint>
+
+#include "camera/Util.h"
 
 // The shading model a light selects.
 enum TShade : std::uint8_t { shFlat = 0, shSmooth = 1 };
@@ -11,12 +12,11 @@ enum TShade : std::uint8_t { shFlat = 0, shSmooth = 1 };
 // The polygon faces a material parameter goes to.
 enum TFace : std::uint8_t { faFront = 0, faBack = 1, faFrontAndBack = 2 };
 
-// Red, green, blue, alpha in OpenGL's 0 to 1 range.
-using TColor4 = std::array<GLfloat, 4>;
+static_assert(sizeof(GLfloat) == sizeof(float), "TColor4 goes to OpenGL as GLfloat[4]");
 
 // The ambient, diffuse and specular colours a light and a material both carry, with the
 // published accessors for each component.
-class TLitColours {
+class TLitColors {
   public:
     float AmbientRed() const { return AmbientColor[0]; }
     float AmbientGreen() const { return AmbientColor[1]; }

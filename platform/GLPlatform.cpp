@@ -2,7 +2,9 @@
 
 #include "platform/GLSurface.h"
 
+#include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QScreen>
 #include <QSurfaceFormat>
 
 #include <cerrno>
@@ -123,6 +125,26 @@ bool SwapBuffers(TDeviceContext dc) {
         current->swapBuffers(dc);
     }
     return true;
+}
+
+bool IsExposed(TDeviceContext dc) {
+    return dc != nullptr && dc->isExposed();
+}
+
+double SurfaceDotsPerInch(TDeviceContext dc) {
+    QScreen* screen = dc != nullptr ? dc->screen() : nullptr;
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    return screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+void TSurfaceDeleter::operator()(GLSurface* surface) const {
+    delete surface;
+}
+
+THiddenSurface CreateHiddenSurface() {
+    return THiddenSurface(new GLSurface);
 }
 
 std::uint32_t GetLastError() {

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <memory>
 
 class GLSurface;
 class QSurfaceFormat;
@@ -31,6 +32,20 @@ bool DeleteContext(TRenderingContext rc);
 
 // Shows the back buffer of the context current on dc (once dc is on screen).
 bool SwapBuffers(TDeviceContext dc);
+
+// Whether the surface is on screen, so that a swap shows.
+bool IsExposed(TDeviceContext dc);
+
+// Logical dots per inch of the screen the surface is on; before it shows, of the primary
+// screen; 96 without any screen.
+double SurfaceDotsPerInch(TDeviceContext dc);
+
+// A surface of its own that never shows, for contexts that draw nowhere (tests, benchmarks).
+struct TSurfaceDeleter {
+    void operator()(GLSurface* surface) const;
+};
+using THiddenSurface = std::unique_ptr<GLSurface, TSurfaceDeleter>;
+THiddenSurface CreateHiddenSurface();
 
 // The number behind the last failure of these calls (errno for a system call, else 0).
 std::uint32_t GetLastError();

@@ -6,11 +6,25 @@
 namespace {
 
 constexpr std::array<std::pair<int, int>, 19> kNamedKeys{{
-    {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},      {Qt::Key_Return, 13},   {Qt::Key_Enter, 13},
-    {Qt::Key_Shift, 16},    {Qt::Key_Control, 17}, {Qt::Key_Alt, 18},      {Qt::Key_Escape, 27},
-    {Qt::Key_Space, 32},    {Qt::Key_PageUp, 33},  {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
-    {Qt::Key_Home, 36},     {Qt::Key_Left, 37},    {Qt::Key_Up, 38},       {Qt::Key_Right, 39},
-    {Qt::Key_Down, 40},     {Qt::Key_Insert, 45},  {Qt::Key_Delete, 46},
+    {Qt::Key_Backspace, KeyBackspace},
+    {Qt::Key_Tab, KeyTab},
+    {Qt::Key_Return, KeyReturn},
+    {Qt::Key_Enter, KeyReturn},
+    {Qt::Key_Shift, KeyShift},
+    {Qt::Key_Control, KeyControl},
+    {Qt::Key_Alt, KeyAlt},
+    {Qt::Key_Escape, KeyEscape},
+    {Qt::Key_Space, KeySpace},
+    {Qt::Key_PageUp, KeyPageUp},
+    {Qt::Key_PageDown, KeyPageDown},
+    {Qt::Key_End, KeyEnd},
+    {Qt::Key_Home, KeyHome},
+    {Qt::Key_Left, KeyLeft},
+    {Qt::Key_Up, KeyUp},
+    {Qt::Key_Right, KeyRight},
+    {Qt::Key_Down, KeyDown},
+    {Qt::Key_Insert, KeyInsert},
+    {Qt::Key_Delete, KeyDelete},
 }};
 
 }  // namespace
@@ -21,7 +35,7 @@ int VirtualKeyCode(int qtKey) {
         return qtKey;
     }
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) {
-        return 112 + (qtKey - Qt::Key_F1);
+        return KeyF1 + (qtKey - Qt::Key_F1);
     }
     for (const auto& [qt, code] : kNamedKeys) {
         if (qt == qtKey) {
@@ -31,14 +45,14 @@ int VirtualKeyCode(int qtKey) {
     return 0;
 }
 
-unsigned ShiftStateBits(Qt::KeyboardModifiers modifiers) {
-    unsigned bits = 0;
+TShiftState ShiftStateBits(Qt::KeyboardModifiers modifiers) {
+    TShiftState bits = 0;
     if (modifiers & Qt::ShiftModifier) {
-        bits |= kShiftBit;
+        bits |= ssShift;
     }
     // Ctrl stands in for Alt, which most window managers keep for dragging windows.
     if (modifiers & (Qt::AltModifier | Qt::ControlModifier)) {
-        bits |= kAltBit;
+        bits |= ssAlt;
     }
     return bits;
 }

@@ -2,9 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QGuiApplication>
 #include <QRawFont>
-#include <QScreen>
 #include <QTransform>
 
 #include <algorithm>
@@ -13,7 +11,6 @@
 #include <vector>
 
 #include "camera/Camera.h"
-#include "platform/GLSurface.h"
 #include "platform/MessageBox.h"
 #include "scene/GlyphMesh.h"
 
@@ -50,14 +47,6 @@ constexpr char16_t kCodes80To9F[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-double ScreenDotsPerInch(TDeviceContext dc) {
-    QScreen* screen = dc != nullptr ? dc->screen() : nullptr;
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    return screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
-}
 
 // A bar across the glyph's advance, centred at height y, turning like the glyph's own outer
 // contours so that the nonzero rule joins it to the glyph instead of cutting it out.
@@ -324,7 +313,7 @@ bool TMyFont::BuildGlyphLists(TDeviceContext dc) {
 
 // FontSize points on the view's screen, asked for as the height of the character cell.
 void TMyFont::SetCellHeight(double cellHeightInEms, TDeviceContext dc) {
-    const double cellPixels = std::round(fontSize_ * ScreenDotsPerInch(dc) / 72.0);
+    const double cellPixels = std::round(fontSize_ * SurfaceDotsPerInch(dc) / 72.0);
     const double emPixels = std::round(cellPixels / cellHeightInEms);
     if (emPixels >= 1 && emPixels <= kMaxPixelSize) {
         font_->setPixelSize(int(emPixels));

@@ -42,8 +42,6 @@ class TMyFont : public QObject {
     Q_PROPERTY(int FontWeight READ FontWeight WRITE SetFontWeight)
 
   public:
-    using TColor = std::array<GLfloat, 4>;
-
     // Every field starts at zero, false or null; the owner gives the defaults.
     explicit TMyFont(QObject* owner);
     // Frees the lists whatever Enabled says.
@@ -78,8 +76,8 @@ class TMyFont : public QObject {
     void SetFontWeight(int value) { fontWeight_ = value; }
     // The font made by BuildFont; null before it and after FreeLists.
     const QFont* Font() const { return font_.get(); }
-    const TColor& Color() const { return color_; }
-    void SetColor(const TColor& color) { color_ = color; }
+    const TColor4& Color() const { return color_; }
+    void SetColor(const TColor4& color) { color_ = color; }
 
     // The first of the 256 lists, 0 when none are reserved.
     GLuint ListBase() const { return listBase_; }
@@ -100,7 +98,7 @@ class TMyFont : public QObject {
     int fontWeight_ = 0;
     std::array<TGlyphMetricsFloat, 256> glyphMetrics_{};
     bool enabled_ = false;
-    TColor color_{};
+    TColor4 color_{};
 };
 
 // The installed family that stands in for a face name, and whether it must be taken italic.

@@ -33,20 +33,29 @@ class CameraNavigation : public ::testing::Test {
 };
 
 struct StepCase {
-    bool rotateDrag, moveDrag, alt, inverted;
-    double speed;
+    bool rotateDrag = false;
+    bool moveDrag = false;
+    bool alt = false;
+    bool inverted = false;
+    double speed = 1;
     double expected;
 };
 
 TEST_F(CameraNavigation, StepSize) {
     const double right = 0.31415926535;
     const std::vector<StepCase> cases = {
-        {false, false, false, false, 1, 1},         {true, false, false, false, 1, 0.05},
-        {false, true, false, false, 1, 0.05},       {true, true, false, false, 1, 0.05},
-        {true, false, true, false, 1, 3},           {false, false, true, false, 1, 60},
-        {false, false, false, true, 1, -1},         {false, true, false, true, 1, -0.05},
-        {true, false, true, true, 1, -3},           {false, false, true, true, 1, -60},
-        {false, false, false, false, right, right}, {true, false, false, false, right, right / 20},
+        {.expected = 1},
+        {.rotateDrag = true, .expected = 0.05},
+        {.moveDrag = true, .expected = 0.05},
+        {.rotateDrag = true, .moveDrag = true, .expected = 0.05},
+        {.rotateDrag = true, .alt = true, .expected = 3},
+        {.alt = true, .expected = 60},
+        {.inverted = true, .expected = -1},
+        {.moveDrag = true, .inverted = true, .expected = -0.05},
+        {.rotateDrag = true, .alt = true, .inverted = true, .expected = -3},
+        {.alt = true, .inverted = true, .expected = -60},
+        {.speed = right, .expected = right},
+        {.rotateDrag = true, .speed = right, .expected = right / 20},
     };
     for (const StepCase& c : cases) {
         camera.RotateDrag = c.rotateDrag;
@@ -89,10 +98,10 @@ TEST_F(CameraNavigation, AxisNumbersChooseTheAxis) {
 
 struct ArrowMoveCase {
     int key;
-    TShiftState shift;
-    bool shiftLatched;
-    bool inverted;
-    double speed;
+    TShiftState shift = 0;
+    bool shiftLatched = false;
+    bool inverted = false;
+    double speed = 1;
     TVector3 expected;  // the point of rotation, from (1, 2, 3)
 };
 
@@ -100,20 +109,20 @@ struct ArrowMoveCase {
 TEST_F(CameraNavigation, ArrowKeysMoveThePointOfRotation) {
     const double right = 0.31415926535;
     const std::vector<ArrowMoveCase> cases = {
-        {KeyUp, 0, false, false, 1, {1, 3, 3}},
-        {KeyDown, 0, false, false, 1, {1, 1, 3}},
-        {KeyLeft, 0, false, false, 1, {0, 2, 3}},
-        {KeyRight, 0, false, false, 1, {2, 2, 3}},
-        {KeyPageUp, 0, false, false, 1, {1, 2, 2}},
-        {KeyPageDown, 0, false, false, 1, {1, 2, 4}},
-        {KeyUp, 0, false, false, right, {1, 2 + right, 3}},
+        {.key = KeyUp, .expected = {1, 3, 3}},
+        {.key = KeyDown, .expected = {1, 1, 3}},
+        {.key = KeyLeft, .expected = {0, 2, 3}},
+        {.key = KeyRight, .expected = {2, 2, 3}},
+        {.key = KeyPageUp, .expected = {1, 2, 2}},
+        {.key = KeyPageDown, .expected = {1, 2, 4}},
+        {.key = KeyUp, .speed = right, .expected = {1, 2 + right, 3}},
         // Inverted steps by one whole unit, whatever the speed factor.
-        {KeyUp, 0, false, true, right, {1, 1, 3}},
-        {KeyRight, 0, false, true, 5, {0, 2, 3}},
-        {KeyPageUp, 0, false, true, 5, {1, 2, 4}},
+        {.key = KeyUp, .inverted = true, .speed = right, .expected = {1, 1, 3}},
+        {.key = KeyRight, .inverted = true, .speed = 5, .expected = {0, 2, 3}},
+        {.key = KeyPageUp, .inverted = true, .speed = 5, .expected = {1, 2, 4}},
         // ALT does not speed up the point; a latched Shift does not turn.
-        {KeyUp, ssAlt, false, false, 1, {1, 3, 3}},
-        {KeyLeft, 0, true, false, 1, {0, 2, 3}},
+        {.key = KeyUp, .shift = ssAlt, .expected = {1, 3, 3}},
+        {.key = KeyLeft, .shiftLatched = true, .expected = {0, 2, 3}},
     };
     for (const ArrowMoveCase& c : cases) {
         SCOPED_TRACE("key " + std::to_string(c.key));
@@ -208,31 +217,36 @@ TEST_F(CameraNavigation, OtherKeysReturnFalseButLatch) {
 }
 
 TEST_F(CameraNavigation, ModifierLatches) {
+    // A key press (key > 0) or a release (key 0) with these modifiers, and the latches after.
     struct Step {
-        bool press;
         int key;
         TShiftState shift;
-        bool alt, shiftLatch;  // afterwards
+        bool altLatch;
+        bool shiftLatch;
     };
+    const int release = 0;
+    const int keyB = 66;
     const std::vector<Step> steps = {
-        {true, 66, ssShift, false, true},
-        {true, 66, 0, false, true},  // a latch outlives the modifier until a release
-        {true, 66, ssAlt, true, true},
-        {true, KeyA, 0, true, true},
-        {false, 0, ssAlt, true, false},  // Shift let go while ALT is held
-        {false, 0, 0, false, false},
-        {true, KeyUp, ssShift | ssAlt, true, true},
-        {false, 0, ssShift | ssAlt, true, true},
-        {false, 0, ssShift, false, true},
+        {.key = keyB, .shift = ssShift, .altLatch = false, .shiftLatch = true},
+        // A latch outlives the modifier until a release.
+        {.key = keyB, .shift = 0, .altLatch = false, .shiftLatch = true},
+        {.key = keyB, .shift = ssAlt, .altLatch = true, .shiftLatch = true},
+        {.key = KeyA, .shift = 0, .altLatch = true, .shiftLatch = true},
+        // Shift let go while ALT is held.
+        {.key = release, .shift = ssAlt, .altLatch = true, .shiftLatch = false},
+        {.key = release, .shift = 0, .altLatch = false, .shiftLatch = false},
+        {.key = KeyUp, .shift = ssShift | ssAlt, .altLatch = true, .shiftLatch = true},
+        {.key = release, .shift = ssShift | ssAlt, .altLatch = true, .shiftLatch = true},
+        {.key = release, .shift = ssShift, .altLatch = false, .shiftLatch = true},
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step& s = steps[i];
-        if (s.press) {
+        if (s.key != release) {
             camera.HandleKeyDown(s.key, s.shift);
         } else {
             camera.HandleKeyUp(s.shift);
         }
-        EXPECT_EQ(camera.AltLatch, s.alt) << "step " << i;
+        EXPECT_EQ(camera.AltLatch, s.altLatch) << "step " << i;
         EXPECT_EQ(camera.ShiftLatch, s.shiftLatch) << "step " << i;
     }
 }
@@ -264,131 +278,87 @@ TEST_F(CameraNavigation, ButtonsAndWindowCrossingsEndDragsAndLatches) {
     EXPECT_FALSE(camera.RotateDrag || camera.MoveDrag || camera.AltLatch || camera.ShiftLatch);
 }
 
+// A drag from (100, 100) to (toX, toY) and where it leaves the camera.
 struct DragCase {
     std::string name;
     std::vector<TMouseButton> buttons;
-    bool shiftLatch, altLatch, inverted, cameraAxes;
-    int toX, toY;  // from (100, 100)
-    TMatrix4 rotation;
-    TVector3 translation;
+    bool shiftLatch = false;
+    bool altLatch = false;
+    bool inverted = false;
+    bool cameraAxes = true;
+    int toX = 100;
+    int toY = 100;
+    TMatrix4 rotation = Identity();
+    TVector3 translation = kStart;
 };
 
 // One drag step per case, s = 0.05 (x 60 with ALT): dv is downward, dh rightward motion.
 TEST_F(CameraNavigation, DragsTurnAndMove) {
     const TVector3 movedAfterTurn = TransformDirection(RotationY(-10), {-10, 0, 0});
     const std::vector<DragCase> cases = {
-        {"turn, down",
-         {TMouseButton::mbRight},
-         false,
-         false,
-         false,
-         true,
-         100,
-         300,
-         RotationX(-10),
-         kStart},
-        {"turn, right",
-         {TMouseButton::mbRight},
-         false,
-         false,
-         false,
-         true,
-         300,
-         100,
-         RotationY(-10),
-         kStart},
+        {.name = "turn, down",
+         .buttons = {TMouseButton::mbRight},
+         .toX = 100,
+         .toY = 300,
+         .rotation = RotationX(-10)},
+        {.name = "turn, right",
+         .buttons = {TMouseButton::mbRight},
+         .toX = 300,
+         .toY = 100,
+         .rotation = RotationY(-10)},
         // The vertical turn comes first; the horizontal one then uses the turned axes.
-        {"turn, diagonal",
-         {TMouseButton::mbRight},
-         false,
-         false,
-         false,
-         true,
-         300,
-         300,
-         Product(RotationY(-10), RotationX(-10)),
-         kStart},
-        {"turn, inverted",
-         {TMouseButton::mbRight},
-         false,
-         false,
-         true,
-         true,
-         100,
-         300,
-         RotationX(10),
-         kStart},
-        {"roll with Shift latched",
-         {TMouseButton::mbRight},
-         true,
-         false,
-         false,
-         true,
-         200,
-         200,
-         RotationZ(-10),
-         kStart},
-        {"roll cancelled out",
-         {TMouseButton::mbRight},
-         true,
-         false,
-         false,
-         true,
-         200,
-         0,
-         Identity(),
-         kStart},
-        {"move, down",
-         {TMouseButton::mbLeft},
-         false,
-         false,
-         false,
-         true,
-         100,
-         120,
-         Identity(),
-         {0, 1, -10}},
-        {"move, right",
-         {TMouseButton::mbLeft},
-         false,
-         false,
-         false,
-         true,
-         120,
-         100,
-         Identity(),
-         {-1, 0, -10}},
-        {"move with ALT",
-         {TMouseButton::mbLeft},
-         false,
-         true,
-         false,
-         true,
-         120,
-         100,
-         Identity(),
-         {-60, 0, -10}},
-        {"move along the screen axis",
-         {TMouseButton::mbLeft},
-         true,
-         false,
-         false,
-         true,
-         120,
-         120,
-         Identity(),
-         {0, 0, -8}},
+        {.name = "turn, diagonal",
+         .buttons = {TMouseButton::mbRight},
+         .toX = 300,
+         .toY = 300,
+         .rotation = Product(RotationY(-10), RotationX(-10))},
+        {.name = "turn, inverted",
+         .buttons = {TMouseButton::mbRight},
+         .inverted = true,
+         .toX = 100,
+         .toY = 300,
+         .rotation = RotationX(10)},
+        {.name = "roll with Shift latched",
+         .buttons = {TMouseButton::mbRight},
+         .shiftLatch = true,
+         .toX = 200,
+         .toY = 200,
+         .rotation = RotationZ(-10)},
+        {.name = "roll cancelled out",
+         .buttons = {TMouseButton::mbRight},
+         .shiftLatch = true,
+         .toX = 200,
+         .toY = 0},
+        {.name = "move, down",
+         .buttons = {TMouseButton::mbLeft},
+         .toX = 100,
+         .toY = 120,
+         .translation = {0, 1, -10}},
+        {.name = "move, right",
+         .buttons = {TMouseButton::mbLeft},
+         .toX = 120,
+         .toY = 100,
+         .translation = {-1, 0, -10}},
+        {.name = "move with ALT",
+         .buttons = {TMouseButton::mbLeft},
+         .altLatch = true,
+         .toX = 120,
+         .toY = 100,
+         .translation = {-60, 0, -10}},
+        {.name = "move along the screen axis",
+         .buttons = {TMouseButton::mbLeft},
+         .shiftLatch = true,
+         .toX = 120,
+         .toY = 120,
+         .translation = {0, 0, -8}},
         // Scene axes make the order visible: the move goes along the turned x axis.
-        {"both buttons turn, then move",
-         {TMouseButton::mbRight, TMouseButton::mbLeft},
-         false,
-         false,
-         false,
-         false,
-         300,
-         100,
-         RotationY(-10),
-         {movedAfterTurn.x, movedAfterTurn.y, -10 + movedAfterTurn.z}},
+        {.name = "both buttons turn, then move",
+         .buttons = {TMouseButton::mbRight, TMouseButton::mbLeft},
+         .cameraAxes = false,
+         .toX = 300,
+         .toY = 100,
+         .rotation = RotationY(-10),
+         .translation = {movedAfterTurn.x, movedAfterTurn.y, -10 + movedAfterTurn.z}},
     };
     for (const DragCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -441,20 +411,31 @@ TEST_F(CameraNavigation, MotionWithoutDragChangesNothing) {
 
 struct WheelCase {
     std::string name;
-    bool rotateDrag, moveDrag, alt;
+    bool rotateDrag = false;
+    bool moveDrag = false;
+    bool alt = false;
     int delta;
-    TMatrix4 rotation;
+    TMatrix4 rotation = Identity();
     double z;  // of M's translation
 };
 
 TEST_F(CameraNavigation, WheelMovesOrRollsAlongTheScreenAxis) {
     const std::vector<WheelCase> cases = {
-        {"one notch", false, false, false, 120, Identity(), -10 + 1.0 / 3},
-        {"one notch back", false, false, false, -240, Identity(), -10 - 2.0 / 3},
-        {"left button held", false, true, false, 120, Identity(), -10 + 0.05 / 3},
-        {"right button held", true, false, false, 120, RotationZ(-0.6), -10},
-        {"right button and ALT", true, false, true, 120, RotationZ(-36), -10},
-        {"small delta", false, false, false, 1, Identity(), -10 + 1.0 / 360},
+        {.name = "one notch", .delta = 120, .z = -10 + 1.0 / 3},
+        {.name = "one notch back", .delta = -240, .z = -10 - 2.0 / 3},
+        {.name = "left button held", .moveDrag = true, .delta = 120, .z = -10 + 0.05 / 3},
+        {.name = "right button held",
+         .rotateDrag = true,
+         .delta = 120,
+         .rotation = RotationZ(-0.6),
+         .z = -10},
+        {.name = "right button and ALT",
+         .rotateDrag = true,
+         .alt = true,
+         .delta = 120,
+         .rotation = RotationZ(-36),
+         .z = -10},
+        {.name = "small delta", .delta = 1, .z = -10 + 1.0 / 360},
     };
     for (const WheelCase& c : cases) {
         SCOPED_TRACE(c.name);

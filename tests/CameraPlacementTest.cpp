@@ -51,8 +51,10 @@ TEST_F(CameraPlacement, NewCameraHoldsZeroMatricesUntilAligned) {
 
 struct PlacementCase {
     std::string name;
-    TVector3 eye, point, up;
-    bool cameraAxes;
+    TVector3 eye;
+    TVector3 point{0, 0, 0};
+    TVector3 up{0, 1, 0};
+    bool cameraAxes = true;
     TVector3 translation;   // of M: P in eye coordinates
     TVector3 zAxis;         // of the camera, in scene coordinates
     TVector3 eyeFromPoint;  // translation of the inverse
@@ -61,33 +63,34 @@ struct PlacementCase {
 TEST_F(CameraPlacement, LookAtPlacesTheEyeAndThePointOfRotation) {
     const double d = std::sqrt(30.0 * 30 + 60 * 60);
     const std::vector<PlacementCase> cases = {
-        {"on the z axis",
-         {0, 0, 10},
-         {0, 0, 0},
-         {0, 1, 0},
-         true,
-         {0, 0, -10},
-         {0, 0, 1},
-         {0, 0, 10}},
-        {"on the x axis", {5, 0, 0}, {0, 0, 0}, {0, 1, 0}, true, {0, 0, -5}, {1, 0, 0}, {5, 0, 0}},
-        {"start placement",
-         {0, 30, -60},
-         {0, 0, 0},
-         {0, 1, 0},
-         true,
-         {0, 0, -d},
-         {0, 30 / d, -60 / d},
-         {0, 30, -60}},
-        {"point off the origin",
-         {1, 2, 13},
-         {1, 2, 3},
-         {0, 1, 0},
-         true,
-         {0, 0, -10},
-         {0, 0, 1},
-         {0, 0, 10}},
+        {.name = "on the z axis",
+         .eye = {0, 0, 10},
+         .translation = {0, 0, -10},
+         .zAxis = {0, 0, 1},
+         .eyeFromPoint = {0, 0, 10}},
+        {.name = "on the x axis",
+         .eye = {5, 0, 0},
+         .translation = {0, 0, -5},
+         .zAxis = {1, 0, 0},
+         .eyeFromPoint = {5, 0, 0}},
+        {.name = "start placement",
+         .eye = {0, 30, -60},
+         .translation = {0, 0, -d},
+         .zAxis = {0, 30 / d, -60 / d},
+         .eyeFromPoint = {0, 30, -60}},
+        {.name = "point off the origin",
+         .eye = {1, 2, 13},
+         .point = {1, 2, 3},
+         .translation = {0, 0, -10},
+         .zAxis = {0, 0, 1},
+         .eyeFromPoint = {0, 0, 10}},
         // With the scene's axes the distance is stepped off along the scene's z axis.
-        {"scene axes", {5, 0, 0}, {0, 0, 0}, {0, 1, 0}, false, {5, 0, 0}, {1, 0, 0}, {0, 0, 5}},
+        {.name = "scene axes",
+         .eye = {5, 0, 0},
+         .cameraAxes = false,
+         .translation = {5, 0, 0},
+         .zAxis = {1, 0, 0},
+         .eyeFromPoint = {0, 0, 5}},
     };
     for (const PlacementCase& c : cases) {
         SCOPED_TRACE(c.name);

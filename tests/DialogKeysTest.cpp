@@ -2,8 +2,6 @@
 
 #include <QTest>
 
-#include "dialogs/LightProperties.h"
-#include "dialogs/MaterialProperties.h"
 #include "dialogs/MyEdit.h"
 #include "lighting/MyLight.h"
 #include "lighting/MyMaterial.h"
@@ -16,8 +14,8 @@ class DialogKeys : public DialogOnMainWindow {
   protected:
     void SetUp() override {
         DialogOnMainWindow::SetUp();
-        light = std::make_unique<TFLightProperties>(form.get());
-        material = std::make_unique<TFMaterialProperties>(form.get());
+        light = CreateLightProperties(*form);
+        material = CreateMaterialProperties(*form);
         FLightProperties = light.get();
         FMaterialProperties = material.get();
     }

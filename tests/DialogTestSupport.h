@@ -14,8 +14,8 @@
 #include <memory>
 #include <utility>
 
+#include "app/PropertyDialogs.h"
 #include "app/Unit1.h"
-#include "platform/GLSurface.h"
 #include "tests/TestSupport.h"
 
 // The user's locale for the scope's lifetime.

@@ -8,7 +8,6 @@
 
 #include "app/Unit1.h"
 #include "camera/Camera.h"
-#include "platform/GLSurface.h"
 #include "tests/MatrixExpectations.h"
 #include "tests/TestSupport.h"
 

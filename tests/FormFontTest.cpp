@@ -15,7 +15,6 @@
 #include "app/Unit1.h"
 #include "camera/Camera.h"
 #include "lighting/MyLight.h"
-#include "platform/GLSurface.h"
 #include "scene/MyFont.h"
 #include "tests/TestSupport.h"
 
@@ -32,7 +31,7 @@ TEST(FormFont, StartUpBuildsOneFontPerView) {
         TMyFont* font;
         TDeviceContext dc;
         TRenderingContext rc;
-        TMyFont::TColor color;
+        TColor4 color;
         const char* family;
         bool italic;
     } views[] = {
@@ -79,7 +78,7 @@ struct TView {
     TRenderingContext rc;
     TMyFont* font;
     TCamera* camera;
-    std::function<bool(TRgb)> inLabelColour;
+    std::function<bool(TRgb)> inLabelColor;
 };
 
 bool Reddish(TRgb c) {
@@ -143,16 +142,16 @@ class FormLabels : public ::testing::Test {
         form.FormPaint();
         const RenderedFrame with(view.dc, view.rc);
         std::vector<TPixel> changed;
-        int wrongColour = 0;
+        int wrongColor = 0;
         for (int y = 0; y < with.Height(); ++y) {
             for (int x = 0; x < with.Width(); ++x) {
                 if (!(with.At(x, y) == without.At(x, y))) {
                     changed.push_back({x, y});
-                    wrongColour += view.inLabelColour(with.At(x, y)) ? 0 : 1;
+                    wrongColor += view.inLabelColor(with.At(x, y)) ? 0 : 1;
                 }
             }
         }
-        EXPECT_EQ(wrongColour, 0) << view.name;
+        EXPECT_EQ(wrongColor, 0) << view.name;
         return changed;
     }
 

@@ -15,7 +15,6 @@
 
 #include "app/Unit1.h"
 #include "camera/Camera.h"
-#include "platform/GLSurface.h"
 #include "scene/MySkyBox.h"
 #include "tests/ImageFiles.h"
 #include "tests/TestSupport.h"
@@ -24,8 +23,8 @@ namespace {
 
 const char* const kCodes[6] = {"BK", "FR", "DN", "UP", "LF", "RT"};
 // Told apart by hue, so that shading of the box would not confuse them; none is the clear green.
-const TRgb kFaceColours[6] = {{255, 0, 0},   {0, 0, 255},   {255, 255, 0},
-                              {0, 255, 255}, {255, 0, 255}, {255, 128, 0}};
+const TRgb kFaceColors[6] = {{255, 0, 0},   {0, 0, 255},   {255, 255, 0},
+                             {0, 255, 255}, {255, 0, 255}, {255, 128, 0}};
 const TRgb kClearGreen{0, 255, 0};
 
 // The face whose colour (or the clear colour, -1) is nearest in hue to the pixel.
@@ -41,9 +40,9 @@ int FaceOf(TRgb pixel) {
     int best = -1;
     double bestDistance = distance(pixel, kClearGreen);
     for (int i = 0; i < 6; ++i) {
-        if (distance(pixel, kFaceColours[i]) < bestDistance) {
+        if (distance(pixel, kFaceColors[i]) < bestDistance) {
             best = i;
-            bestDistance = distance(pixel, kFaceColours[i]);
+            bestDistance = distance(pixel, kFaceColors[i]);
         }
     }
     return best;
@@ -54,7 +53,7 @@ class FormSkyBox : public ::testing::Test {
     void SetUp() override {
         QDir::setCurrent(dir.path());
         for (int i = 0; i < 6; ++i) {
-            const TRgb c = kFaceColours[i];
+            const TRgb c = kFaceColors[i];
             WriteFile(
                 dir.path(), QString("S-%1.jpg").arg(kCodes[i]),
                 SolidImage(".jpg", 16, std::uint8_t(c.r), std::uint8_t(c.g), std::uint8_t(c.b)));

@@ -18,6 +18,7 @@
 
 #include "scene/ImageDecoder.h"
 #include "tests/ImageFiles.h"
+#include "tests/TestSupport.h"
 
 // The decoders alone: no OpenGL context, no window.
 namespace {
@@ -479,11 +480,11 @@ std::vector<DamagedFile> DamagedFiles() {
 }
 
 TEST_F(ImageDecoderTest, DamagedFilesAreRefusedQuietly) {
-    testing::internal::CaptureStderr();
+    StderrCapture stderrText;
     for (const DamagedFile& file : DamagedFiles()) {
         EXPECT_FALSE(Decode(file.name, file.bytes)) << file.what;
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(stderrText.Finish(), "");
 }
 
 TEST_F(ImageDecoderTest, JpegLoadsBottomRowFirstInEveryColourModel) {
@@ -599,7 +600,7 @@ TEST_F(ImageDecoderTest, JpegWarningsThatLoseNoPixelPassUnnoticed) {
          Inserted(clean, segments[1], {0xFF, 0xE9, 0x00, 0x06, 'a', 'b', 'c', 'd'})},
         {"JFIF revision 9", revision9},
     };
-    testing::internal::CaptureStderr();
+    StderrCapture stderrText;
     for (const auto& c : cases) {
         ASSERT_TRUE(Decode("warned.jpg", c.bytes)) << c.what;
         EXPECT_EQ(std::vector<std::uint8_t>(image->Pixels.get(),
@@ -607,7 +608,7 @@ TEST_F(ImageDecoderTest, JpegWarningsThatLoseNoPixelPassUnnoticed) {
                   expected)
             << c.what;
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(stderrText.Finish(), "");
 }
 
 struct TReservation {

@@ -7,13 +7,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <memory>
 
 #include "app/Unit1.h"
 #include "camera/Camera.h"
 #include "platform/Cursors.h"
-#include "platform/GLSurface.h"
 #include "platform/Panel.h"
 #include "platform/RadioGroup.h"
 #include "tests/MatrixExpectations.h"
@@ -34,8 +34,8 @@ class Input : public ::testing::Test {
         // The automatic rotation would turn the cameras between the steps of a test.
         form->Timer1->stop();
         ASSERT_TRUE(ShowWithBothViews(*form));
-        left = form->Panel1->Surface();
-        right = form->Panel2->Surface();
+        left = ViewWindow(form->DCLeft);
+        right = ViewWindow(form->DCRight);
     }
 
     TMatrix4 M(const TCamera* camera) const { return camera->ViewMatrix->Matrix; }

@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "app/Language.h"
+#include "app/PropertyDialogs.h"
 #include "app/Unit1.h"
-#include "dialogs/LightProperties.h"
-#include "dialogs/MaterialProperties.h"
 #include "dialogs/PropertyDialog.h"
 #include "platform/Errors.h"
 #include "platform/Panel.h"
@@ -277,13 +276,12 @@ TEST_P(Language, EveryTextOfTheMainWindowIsInTheLanguage) {
     }
 }
 
-// At the designed size no label reaches into its right neighbour or out of the window, with
-// either set of help texts. (The German texts are as given; with the substitute font the
-// widest two of them touch the right column.)
-TEST_P(Language, TheHelpLabelsFitTheLayout) {
-    if (!English()) {
-        GTEST_SKIP() << "the German texts are fixed";
-    }
+// The German texts are as given and, with the substitute font, the widest two of them touch
+// the right column: only the English ones are ours to fit.
+class EnglishLayout : public Language {};
+
+// At the designed size no label reaches into its right neighbour or out of the window.
+TEST_P(EnglishLayout, TheHelpLabelsFitTheLayout) {
     for (const bool cameraAxes : {true, false}) {
         form->CameraLeft->CameraAxes = cameraAxes;
         form->UpdateHelpLabels();
@@ -309,10 +307,10 @@ TEST_P(Language, TheHelpLabelsFitTheLayout) {
 
 TEST_P(Language, EveryTextOfTheDialogsIsInTheLanguage) {
     const TDialogTexts& expected = English() ? kEnglishDialogs : kGermanDialogs;
-    const TFLightProperties light(form.get());
-    const TFMaterialProperties material(form.get());
-    EXPECT_EQ(TextsOf(light), expected.light);
-    EXPECT_EQ(TextsOf(material), expected.material);
+    const auto light = CreateLightProperties(*form);
+    const auto material = CreateMaterialProperties(*form);
+    EXPECT_EQ(TextsOf(*light), expected.light);
+    EXPECT_EQ(TextsOf(*material), expected.material);
     try {
         GetFieldValue("1,2,3", 0, 0);
         ADD_FAILURE() << "no error";
@@ -322,6 +320,7 @@ TEST_P(Language, EveryTextOfTheDialogsIsInTheLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GermanAndEnglish, Language, ::testing::Values("de", "en"));
+INSTANTIATE_TEST_SUITE_P(English, EnglishLayout, ::testing::Values("en"));
 
 TEST(LanguageChoice, OnlyGermanAndEnglishAreKnown) {
     EXPECT_FALSE(UseLanguage("fr"));

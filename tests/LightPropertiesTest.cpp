@@ -11,7 +11,6 @@
 
 #include <QMessageBox>
 
-#include "dialogs/LightProperties.h"
 #include "dialogs/MyEdit.h"
 #include "lighting/MyLight.h"
 #include "platform/RadioGroup.h"
@@ -25,7 +24,7 @@ class LightDialog : public DialogOnMainWindow {
     void SetUp() override {
         DialogOnMainWindow::SetUp();
         ASSERT_NE(form->LightLeft, nullptr);
-        dialog = std::make_unique<TFLightProperties>(form.get());
+        dialog = CreateLightProperties(*form);
     }
     TMyLight& Light() { return *form->LightLeft; }
     // The light's values as the left view's context holds them.
@@ -280,14 +279,32 @@ TEST_F(LightDialog, ANumberThatIsNoneStopsTheApplyAtItsField) {
         bool specularBlueWritten;
     };
     const Case cases[] = {
-        {&TFLightProperties::EdtLightPosY, " 5- ", true, false, false},
-        {&TFLightProperties::edtSpecularRed, "1,2,3", true, true, false},
-        {&TFLightProperties::edtQuelle, "+-", true, true, true},
+        {.field = &TFLightProperties::EdtLightPosY,
+         .text = " 5- ",
+         .placeXWritten = true,
+         .ambientWritten = false,
+         .specularBlueWritten = false},
+        {.field = &TFLightProperties::edtSpecularRed,
+         .text = "1,2,3",
+         .placeXWritten = true,
+         .ambientWritten = true,
+         .specularBlueWritten = false},
+        {.field = &TFLightProperties::edtQuelle,
+         .text = "+-",
+         .placeXWritten = true,
+         .ambientWritten = true,
+         .specularBlueWritten = true},
         // A number no single can hold.
-        {&TFLightProperties::EdtLightPosY, "9999999999999999999999999999999999999999", true, false,
-         false},
-        {&TFLightProperties::EdtLightDirectionX, "-340282356779733661637539395458142568448", true,
-         false, false},
+        {.field = &TFLightProperties::EdtLightPosY,
+         .text = "9999999999999999999999999999999999999999",
+         .placeXWritten = true,
+         .ambientWritten = false,
+         .specularBlueWritten = false},
+        {.field = &TFLightProperties::EdtLightDirectionX,
+         .text = "-340282356779733661637539395458142568448",
+         .placeXWritten = true,
+         .ambientWritten = false,
+         .specularBlueWritten = false},
     };
     for (const Case& c : cases) {
         form->SetLightDefaults(form->LightRefLeft);

@@ -106,20 +106,14 @@ TEST(Light, NewLightIsAllZero) {
     }
 }
 
-TEST(Light, ColourPropertiesAddressTheirOwnComponent) {
+// The colours are the shared record's, tested in LitColorsTest.
+TEST(Light, PlaceAndDirectionPropertiesAddressTheirOwnComponent) {
     QObject owner;
     TMyLight light(&owner);
     GiveDistinctValues(light);
     const std::vector<std::pair<float, float>> readBack = {
-        {light.AmbientRed(), 0.1f},   {light.AmbientGreen(), 0.2f},
-        {light.AmbientBlue(), 0.3f},  {light.AmbientAlpha(), 0.4f},
-        {light.DiffuseRed(), 0.5f},   {light.DiffuseGreen(), 0.6f},
-        {light.DiffuseBlue(), 0.7f},  {light.DiffuseAlpha(), 0.8f},
-        {light.SpecularRed(), 0.9f},  {light.SpecularGreen(), 0.25f},
-        {light.SpecularBlue(), 0.5f}, {light.SpecularAlpha(), 0.75f},
-        {light.LightPlaceX(), 4.0f},  {light.LightPlaceY(), -5.0f},
-        {light.LightPlaceZ(), 6.0f},  {light.LightPlaceW(), 1.0f},
-        {light.SpotDirectX(), 0.0f},  {light.SpotDirectY(), -1.0f},
+        {light.LightPlaceX(), 4.0f}, {light.LightPlaceY(), -5.0f}, {light.LightPlaceZ(), 6.0f},
+        {light.LightPlaceW(), 1.0f}, {light.SpotDirectX(), 0.0f},  {light.SpotDirectY(), -1.0f},
         {light.SpotDirectZ(), 0.0f}};
     for (size_t i = 0; i < readBack.size(); ++i) {
         EXPECT_EQ(readBack[i].first, readBack[i].second) << "property " << i;

@@ -14,7 +14,6 @@
 
 #include "app/Unit1.h"
 #include "camera/Camera.h"
-#include "platform/GLSurface.h"
 #include "platform/RadioGroup.h"
 #include "tests/TestSupport.h"
 
@@ -24,7 +23,7 @@
 
 namespace {
 
-struct TColour {
+struct TPixel {
     int r;
     int g;
     int b;
@@ -44,7 +43,7 @@ class TFrame {
         glReadPixels(0, 0, viewport_[2], viewport_[3], GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
     }
 
-    TColour At(int x, int y) const {
+    TPixel At(int x, int y) const {
         const std::size_t i = (std::size_t(y) * std::size_t(viewport_[2]) + std::size_t(x)) * 3;
         return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
     }
@@ -65,8 +64,8 @@ class TFrame {
 
 // Pixels of the red Y axis cylinder between heights 13 and 17, where nothing else of the
 // scene lies in front of it: the centre column and three columns on each side.
-std::vector<TColour> YAxisStrip(const TFrame& frame) {
-    std::vector<TColour> strip;
+std::vector<TPixel> YAxisStrip(const TFrame& frame) {
+    std::vector<TPixel> strip;
     for (int height = 13; height <= 17; ++height) {
         const auto [x, y] = frame.PixelOf(0, height, 0);
         for (int dx = -3; dx <= 3; ++dx) {
@@ -76,7 +75,7 @@ std::vector<TColour> YAxisStrip(const TFrame& frame) {
     return strip;
 }
 
-int LargestDifference(const std::vector<TColour>& a, const std::vector<TColour>& b) {
+int LargestDifference(const std::vector<TPixel>& a, const std::vector<TPixel>& b) {
     int largest = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
         largest = std::max({largest, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g),
@@ -89,8 +88,8 @@ class LightingPicture : public ::testing::Test {
   protected:
     void SetUp() override {
         form.show();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return form.DCLeft->isExposed() && form.DCRight->isExposed(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return IsExposed(form.DCLeft) && IsExposed(form.DCRight); }));
         form.Timer1->stop();
         ProcessEventsFor(50);
     }
@@ -132,7 +131,7 @@ TEST_F(LightingPicture, AfterTheRotationTheLitSideStaysInTheScene) {
         form.FormPaint();
         for (const TFrame& frame : {Left(), Right()}) {
             const auto [x, y] = frame.PixelOf(0, 15, 0);
-            const TColour middle = frame.At(x, y);
+            const TPixel middle = frame.At(x, y);
             EXPECT_EQ(middle.r, 255);
             if (litMiddle) {
                 EXPECT_NEAR(middle.g, 206, 8);
@@ -151,8 +150,8 @@ TEST_F(LightingPicture, BeforeTheRotationTheLightFollowsTheViewer) {
     ChooseMode(0);
     PlaceBothCameras(kLightSide, kOrigin);
     form.FormPaint();
-    const std::vector<TColour> left = YAxisStrip(Left());
-    const std::vector<TColour> right = YAxisStrip(Right());
+    const std::vector<TPixel> left = YAxisStrip(Left());
+    const std::vector<TPixel> right = YAxisStrip(Right());
     PlaceBothCameras(kFarSide, kOrigin);
     form.FormPaint();
     EXPECT_LE(LargestDifference(left, YAxisStrip(Left())), 2);
@@ -162,7 +161,7 @@ TEST_F(LightingPicture, BeforeTheRotationTheLightFollowsTheViewer) {
     ChooseMode(1);
     form.FormPaint();
     form.FormPaint();
-    const std::vector<TColour> afterFarSide = YAxisStrip(Left());
+    const std::vector<TPixel> afterFarSide = YAxisStrip(Left());
     PlaceBothCameras(kLightSide, kOrigin);
     form.FormPaint();
     form.FormPaint();
@@ -200,8 +199,8 @@ TEST_F(LightingPicture, TheLeftSpotLightLeavesWhatLiesBesideItDark) {
     const TFrame right = Right();
     for (int height = 12; height <= 17; ++height) {
         const auto [x, y] = left.PixelOf(0, height, 0);
-        const TColour dark = left.At(x, y);
-        const TColour lit = right.At(x, y);
+        const TPixel dark = left.At(x, y);
+        const TPixel lit = right.At(x, y);
         EXPECT_NEAR(dark.r, 51, 2) << "height " << height;
         EXPECT_EQ(dark.g, 0);
         EXPECT_EQ(dark.b, 0);

@@ -1,8 +1,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QStringList>
+#include <QTest>
 
 #include <array>
 #include <vector>
@@ -10,7 +10,6 @@
 #include "app/Unit1.h"
 #include "lighting/MyLight.h"
 #include "lighting/MyMaterial.h"
-#include "platform/GLSurface.h"
 #include "platform/RadioGroup.h"
 #include "tests/TestSupport.h"
 
@@ -69,15 +68,7 @@ void ExpectProperties(const std::vector<double>& expected, const std::vector<dou
 }
 
 bool WaitForViews(const TForm1& form) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!(form.DCLeft->isExposed() && form.DCRight->isExposed())) {
-        if (timer.elapsed() > 5000) {
-            return false;
-        }
-        ProcessEventsFor(10);
-    }
-    return true;
+    return QTest::qWaitFor([&form] { return IsExposed(form.DCLeft) && IsExposed(form.DCRight); });
 }
 
 std::array<GLfloat, 4> LightValue(GLenum light, GLenum name) {

@@ -6,13 +6,13 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 #include <memory>
 
 #include "app/Unit1.h"
 #include "platform/Cursors.h"
-#include "platform/GLSurface.h"
 #include "platform/Panel.h"
 #include "platform/RadioGroup.h"
 #include "tests/TestSupport.h"
@@ -144,7 +144,7 @@ TEST_F(MainWindow, TheTwoContextsShareNoObjects) {
 
 TEST_F(MainWindow, AFailedMakeCurrentStopsThePaintBeforeTheRightView) {
     PaintRed(form->DCRight, form->RCRight);
-    form->DCLeft->destroy();
+    ViewWindow(form->DCLeft)->destroy();
     try {
         form->FormPaint();
         FAIL() << "no error raised";
@@ -180,7 +180,8 @@ TEST_F(MainWindow, ARaisedErrorInAnEventIsShownOnceAndTheProgramGoesOn) {
     MakeCurrent(form->DCLeft, form->RCLeft);
     glEnable(0xDEAD);
     form->update();
-    ProcessEventsFor(200);
+    ASSERT_TRUE(QTest::qWaitFor([&errors] { return !errors.messages.isEmpty(); }));
+    QCoreApplication::processEvents();
     ASSERT_EQ(errors.messages.size(), 1);
     EXPECT_TRUE(errors.messages[0].startsWith("Error in Render\r"));
 }

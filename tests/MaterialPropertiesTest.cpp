@@ -8,7 +8,6 @@
 
 #include <array>
 
-#include "dialogs/MaterialProperties.h"
 #include "dialogs/MyEdit.h"
 #include "lighting/MyMaterial.h"
 #include "platform/RadioGroup.h"
@@ -22,7 +21,7 @@ class MaterialDialog : public DialogOnMainWindow {
     void SetUp() override {
         DialogOnMainWindow::SetUp();
         ASSERT_NE(form->MaterialLeft, nullptr);
-        dialog = std::make_unique<TFMaterialProperties>(form.get());
+        dialog = CreateMaterialProperties(*form);
     }
     TMyMaterial& Material() { return *form->MaterialLeft; }
     // A material value as the left view's context holds it.
@@ -133,7 +132,7 @@ TEST_F(MaterialDialog, ActivationShowsTheLeftMaterial) {
 TEST_F(MaterialDialog, ApplyLimitsColoursAndShininess) {
     struct Case {
         const char* colour;
-        float expectedColour;
+        float expectedColor;
         const char* shining;
         float expectedShine;
         const char* shownShining;
@@ -149,7 +148,7 @@ TEST_F(MaterialDialog, ApplyLimitsColoursAndShininess) {
         dialog->edtSpecularGreen->setText(c.colour);
         dialog->edtShining->setText(c.shining);
         dialog->btnApplyClick();
-        EXPECT_EQ(Material().SpecularGreen(), c.expectedColour) << c.colour;
+        EXPECT_EQ(Material().SpecularGreen(), c.expectedColor) << c.colour;
         EXPECT_EQ(Material().mShine(), c.expectedShine) << c.shining;
         SendActivation(dialog.get());
         EXPECT_EQ(dialog->edtShining->text().toStdString(), c.shownShining) << c.shining;

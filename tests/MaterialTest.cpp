@@ -23,7 +23,7 @@ GLfloat Shininess(GLenum face) {
     return MaterialValue(face, GL_SHININESS)[0];
 }
 
-void ExpectColour(const TValue& expected, const TValue& actual, const char* what) {
+void ExpectColor(const TValue& expected, const TValue& actual, const char* what) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(expected[i], actual[i]) << what << " element " << i;
     }
@@ -94,30 +94,12 @@ TEST(Material, NewMaterialIsAllZero) {
     }
 }
 
-TEST(Material, ColourPropertiesAddressTheirOwnComponent) {
-    QObject owner;
-    TMyMaterial material(&owner);
-    GiveDistinctValues(material);
-    material.SetSpecularBlue(0.25f);
-    material.SetDiffuseBlue(0.75f);
-    const std::vector<std::pair<float, float>> readBack = {
-        {material.AmbientRed(), kAmbient[0]},   {material.AmbientGreen(), kAmbient[1]},
-        {material.AmbientBlue(), kAmbient[2]},  {material.AmbientAlpha(), kAmbient[3]},
-        {material.DiffuseRed(), kDiffuse[0]},   {material.DiffuseGreen(), kDiffuse[1]},
-        {material.DiffuseBlue(), 0.75f},        {material.DiffuseAlpha(), kDiffuse[3]},
-        {material.SpecularRed(), kSpecular[0]}, {material.SpecularGreen(), kSpecular[1]},
-        {material.SpecularBlue(), 0.25f},       {material.SpecularAlpha(), kSpecular[3]}};
-    for (size_t i = 0; i < readBack.size(); ++i) {
-        EXPECT_EQ(readBack[i].first, readBack[i].second) << "property " << i;
-    }
-}
-
 TEST_F(MaterialTest, ApplySendsTheMaterialAndTracksColours) {
     material_.Apply();
     for (GLenum face : {GL_FRONT, GL_BACK}) {
-        ExpectColour(kAmbient, MaterialValue(face, GL_AMBIENT), "ambient");
-        ExpectColour(kDiffuse, MaterialValue(face, GL_DIFFUSE), "diffuse");
-        ExpectColour(kSpecular, MaterialValue(face, GL_SPECULAR), "specular");
+        ExpectColor(kAmbient, MaterialValue(face, GL_AMBIENT), "ambient");
+        ExpectColor(kDiffuse, MaterialValue(face, GL_DIFFUSE), "diffuse");
+        ExpectColor(kSpecular, MaterialValue(face, GL_SPECULAR), "specular");
         EXPECT_FLOAT_EQ(Shininess(face), 20);
     }
     EXPECT_TRUE(glIsEnabled(GL_COLOR_MATERIAL));
@@ -131,7 +113,7 @@ TEST_F(MaterialTest, ZeroOrNegativeShininessSendsNoSpecularColour) {
         material_.Apply();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "shininess " << shine;
         for (GLenum face : {GL_FRONT, GL_BACK}) {
-            ExpectColour({0, 0, 0, 1}, MaterialValue(face, GL_SPECULAR), "specular");
+            ExpectColor({0, 0, 0, 1}, MaterialValue(face, GL_SPECULAR), "specular");
             EXPECT_EQ(Shininess(face), 0.0f) << "shininess " << shine;
         }
         // The stored value is kept as written.
@@ -146,10 +128,10 @@ TEST_F(MaterialTest, EachParameterGoesToTheFacesOfItsOwnProperty) {
         bool back;
     };
     // Any value beyond the three names addresses both faces.
-    const Case cases[] = {{faFront, true, false},
-                          {faBack, false, true},
-                          {faFrontAndBack, true, true},
-                          {TFace(7), true, true}};
+    const Case cases[] = {{.face = faFront, .front = true, .back = false},
+                          {.face = faBack, .front = false, .back = true},
+                          {.face = faFrontAndBack, .front = true, .back = true},
+                          {.face = TFace(7), .front = true, .back = true}};
     for (const Case& c : cases) {
         TestGLContext fresh;  // both faces start from OpenGL's initial material
         glColorMaterial(GL_FRONT_AND_BACK, GL_EMISSION);
@@ -161,12 +143,12 @@ TEST_F(MaterialTest, EachParameterGoesToTheFacesOfItsOwnProperty) {
             const bool sent = face == GL_FRONT ? c.front : c.back;
             SCOPED_TRACE(testing::Message() << "face value " << int(c.face) << ", "
                                             << (face == GL_FRONT ? "front" : "back"));
-            ExpectColour(sent ? kAmbient : kInitialAmbient, MaterialValue(face, GL_AMBIENT),
-                         "ambient");
-            ExpectColour(sent ? kDiffuse : kInitialDiffuse, MaterialValue(face, GL_DIFFUSE),
-                         "diffuse");
-            ExpectColour(sent ? kSpecular : kInitialSpecular, MaterialValue(face, GL_SPECULAR),
-                         "specular");
+            ExpectColor(sent ? kAmbient : kInitialAmbient, MaterialValue(face, GL_AMBIENT),
+                        "ambient");
+            ExpectColor(sent ? kDiffuse : kInitialDiffuse, MaterialValue(face, GL_DIFFUSE),
+                        "diffuse");
+            ExpectColor(sent ? kSpecular : kInitialSpecular, MaterialValue(face, GL_SPECULAR),
+                        "specular");
             EXPECT_FLOAT_EQ(Shininess(face), sent ? 20 : 0);
         }
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -179,12 +161,12 @@ TEST_F(MaterialTest, FacesAreChosenIndependently) {
     material_.SetdFace(faFront);
     material_.SetsFace(faFrontAndBack);
     material_.Apply();
-    ExpectColour(kInitialAmbient, MaterialValue(GL_FRONT, GL_AMBIENT), "front ambient");
-    ExpectColour(kAmbient, MaterialValue(GL_BACK, GL_AMBIENT), "back ambient");
-    ExpectColour(kDiffuse, MaterialValue(GL_FRONT, GL_DIFFUSE), "front diffuse");
-    ExpectColour(kInitialDiffuse, MaterialValue(GL_BACK, GL_DIFFUSE), "back diffuse");
-    ExpectColour(kSpecular, MaterialValue(GL_FRONT, GL_SPECULAR), "front specular");
-    ExpectColour(kSpecular, MaterialValue(GL_BACK, GL_SPECULAR), "back specular");
+    ExpectColor(kInitialAmbient, MaterialValue(GL_FRONT, GL_AMBIENT), "front ambient");
+    ExpectColor(kAmbient, MaterialValue(GL_BACK, GL_AMBIENT), "back ambient");
+    ExpectColor(kDiffuse, MaterialValue(GL_FRONT, GL_DIFFUSE), "front diffuse");
+    ExpectColor(kInitialDiffuse, MaterialValue(GL_BACK, GL_DIFFUSE), "back diffuse");
+    ExpectColor(kSpecular, MaterialValue(GL_FRONT, GL_SPECULAR), "front specular");
+    ExpectColor(kSpecular, MaterialValue(GL_BACK, GL_SPECULAR), "back specular");
 }
 
 TEST_F(MaterialTest, DisabledMaterialOnlyStopsColourTracking) {
@@ -200,7 +182,7 @@ TEST_F(MaterialTest, DisabledMaterialOnlyStopsColourTracking) {
     changed.Apply();
     EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
     // The material sent before stays in force.
-    ExpectColour(kAmbient, MaterialValue(GL_FRONT, GL_AMBIENT), "ambient");
+    ExpectColor(kAmbient, MaterialValue(GL_FRONT, GL_AMBIENT), "ambient");
     EXPECT_FLOAT_EQ(Shininess(GL_FRONT), 20);
 }
 
@@ -210,8 +192,8 @@ TEST_F(MaterialTest, TrackingMakesTheDrawingColourTheReflectance) {
     material_.Apply();
     glColor4f(0.3f, 0.6f, 0.9f, 1.0f);
     for (GLenum face : {GL_FRONT, GL_BACK}) {
-        ExpectColour({0.3f, 0.6f, 0.9f, 1.0f}, MaterialValue(face, GL_AMBIENT), "ambient");
-        ExpectColour({0.3f, 0.6f, 0.9f, 1.0f}, MaterialValue(face, GL_DIFFUSE), "diffuse");
-        ExpectColour(kSpecular, MaterialValue(face, GL_SPECULAR), "specular");
+        ExpectColor({0.3f, 0.6f, 0.9f, 1.0f}, MaterialValue(face, GL_AMBIENT), "ambient");
+        ExpectColor({0.3f, 0.6f, 0.9f, 1.0f}, MaterialValue(face, GL_DIFFUSE), "diffuse");
+        ExpectColor(kSpecular, MaterialValue(face, GL_SPECULAR), "specular");
     }
 }

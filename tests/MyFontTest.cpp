@@ -86,7 +86,8 @@ struct TFaceCase {
     QString family;
     bool italic;
 };
-const TFaceCase kFaces[] = {{kLeftFace, "Liberation Serif", false}, {kRightFace, "Z003", true}};
+const TFaceCase kFaces[] = {{.face = kLeftFace, .family = "Liberation Serif", .italic = false},
+                            {.face = kRightFace, .family = "Z003", .italic = true}};
 
 class MyFontTest : public ::testing::Test {
   protected:
@@ -104,7 +105,7 @@ TEST_F(MyFontTest, ConstructionLeavesEverythingEmptyAndSetDefaultsFillsTheTable)
     EXPECT_EQ(font.FontWeight(), 0);
     EXPECT_EQ(font.ListBase(), 0u);
     EXPECT_EQ(font.Font(), nullptr);
-    EXPECT_EQ(font.Color(), (TMyFont::TColor{0, 0, 0, 0}));
+    EXPECT_EQ(font.Color(), (TColor4{0, 0, 0, 0}));
 
     font.SetColor({1, 0, 0, 1});
     font.SetDefaults();
@@ -116,7 +117,7 @@ TEST_F(MyFontTest, ConstructionLeavesEverythingEmptyAndSetDefaultsFillsTheTable)
     EXPECT_EQ(font.FontUnderline(), 0);
     EXPECT_EQ(font.FontStrikeout(), 0);
     EXPECT_EQ(font.FontWeight(), 400);
-    EXPECT_EQ(font.Color(), (TMyFont::TColor{0, 0, 0, 1}));
+    EXPECT_EQ(font.Color(), (TColor4{0, 0, 0, 1}));
 
     font.SetEnabled(true);
     font.SetDefaults();

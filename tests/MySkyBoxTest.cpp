@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "camera/Camera.h"
-#include "platform/GLSurface.h"
 #include "scene/MySkyBox.h"
 #include "tests/ImageFiles.h"
 #include "tests/TestSupport.h"
@@ -226,20 +227,21 @@ TEST_F(SkyBoxSelection, DestructionDeletesTheListAndTheTextures) {
 class ShownView {
   public:
     explicit ShownView(int side) : side_(side) {
-        surface_.setGeometry(20, 20, side, side);
-        surface_.show();
-        for (int i = 0; i < 200 && !surface_.isExposed(); ++i) {
-            ProcessEventsFor(10);
+        QWindow* window = ViewWindow(surface_.get());
+        window->setGeometry(20, 20, side, side);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window)) {
+            return;  // not Ready()
         }
-        rc_ = CreateRenderingContext(&surface_);
-        ActivateRenderingContext(&surface_, rc_);
+        rc_ = CreateRenderingContext(surface_.get());
+        ActivateRenderingContext(surface_.get(), rc_);
         glViewport(0, 0, side, side);
     }
     ~ShownView() {
-        ::MakeCurrent(&surface_, nullptr);
+        ::MakeCurrent(surface_.get(), nullptr);
         DeleteContext(rc_);
     }
-    bool Ready() const { return rc_ != nullptr && surface_.isExposed(); }
+    bool Ready() const { return rc_ != nullptr && IsExposed(surface_.get()); }
     TRgb Pixel(double fx, double fy) const {
         glFinish();
         unsigned char rgba[4] = {};
@@ -250,7 +252,7 @@ class ShownView {
 
   private:
     int side_;
-    GLSurface surface_;
+    THiddenSurface surface_ = CreateHiddenSurface();
     TRenderingContext rc_ = nullptr;
 };
 

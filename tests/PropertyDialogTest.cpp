@@ -92,7 +92,8 @@ TEST(SnapToEdgesTest, ShowingPlacesBesideTheMainWindow) {
 // A dialog that places nothing of its own, to watch the placement on real windows.
 class TPlainDialog : public TPropertyDialog {
   public:
-    explicit TPlainDialog(TForm1* form) : TPropertyDialog(form, "test", QSize(319, 270)) {}
+    explicit TPlainDialog(const QWidget* beside)
+        : TPropertyDialog(TDialogHost{beside, {}}, "test", QSize(319, 270)) {}
     void FormActivate() override { ++activations; }
     int activations = 0;
     void btnApplyClick() override {}
@@ -114,6 +115,10 @@ class DialogPlacementTest : public ::testing::Test {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog_));
         ProcessEventsFor(50);
         return dialog_.pos();
+    }
+    // Whether the dialog arrives at this position (the window system confirms moves later).
+    bool ComesTo(QPoint position) {
+        return QTest::qWaitFor([this, position] { return dialog_.pos() == position; }, 2000);
     }
     QRect workArea_;
     TForm1 form_;
@@ -145,11 +150,9 @@ TEST_F(DialogPlacementTest, ShowNearTheRightEdgeStaysOnTheWorkArea) {
 TEST_F(DialogPlacementTest, MovesSnapAndHiddenDialogShowsAgainBeside) {
     ShownBeside(workArea_.topLeft() + QPoint(200, 200));
     dialog_.move(workArea_.topLeft() + QPoint(500, 40));
-    ProcessEventsFor(50);
-    EXPECT_EQ(dialog_.pos(), workArea_.topLeft() + QPoint(500, 0)) << "drag near the top edge";
+    EXPECT_TRUE(ComesTo(workArea_.topLeft() + QPoint(500, 0))) << "drag near the top edge";
     dialog_.move(workArea_.topLeft() + QPoint(500, 400));
-    ProcessEventsFor(50);
-    EXPECT_EQ(dialog_.pos(), workArea_.topLeft() + QPoint(500, 400)) << "free move";
+    EXPECT_TRUE(ComesTo(workArea_.topLeft() + QPoint(500, 400))) << "free move";
 
     dialog_.btnEndeClick();
     EXPECT_FALSE(dialog_.isVisible());
@@ -166,7 +169,7 @@ TEST_F(DialogPlacementTest, ShowingActivatesAndBringsAVisibleDialogBack) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_));
     EXPECT_GE(dialog_.activations, 1);
     dialog_.move(workArea_.topLeft() + QPoint(500, 400));
-    ProcessEventsFor(50);
+    EXPECT_TRUE(ComesTo(workArea_.topLeft() + QPoint(500, 400)));
 
     form_.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));

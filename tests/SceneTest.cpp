@@ -12,7 +12,6 @@
 #include "app/Unit1.h"
 #include "camera/Camera.h"
 #include "lighting/MyLight.h"
-#include "platform/GLSurface.h"
 #include "tests/TestSupport.h"
 
 namespace {

@@ -6,31 +6,20 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <GL/gl.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include <stdexcept>
 
 #include "app/Unit1.h"
-#include "platform/GLSurface.h"
+#include "platform/TestHooks.h"
 
-TestGLContext::TestGLContext() : surface_(std::make_unique<GLSurface>()) {
-    rc_ = CreateRenderingContext(surface_.get());
-    if (rc_ == nullptr) {
-        throw std::runtime_error("no OpenGL context for the test");
-    }
-    ActivateRenderingContext(surface_.get(), rc_);
-}
-
-TestGLContext::~TestGLContext() {
-    ::MakeCurrent(surface_.get(), nullptr);
-    DeleteContext(rc_);
-}
-
-void TestGLContext::MakeCurrent() const {
-    ::MakeCurrent(surface_.get(), rc_);
+QWindow* ViewWindow(TDeviceContext dc) {
+    return NativeWindowOf(dc);
 }
 
 ErrorRecorder::ErrorRecorder() {
@@ -39,6 +28,37 @@ ErrorRecorder::ErrorRecorder() {
 
 ErrorRecorder::~ErrorRecorder() {
     SetErrorSink(previous_);
+}
+
+StderrCapture::StderrCapture() : file_(std::tmpfile()) {
+    if (file_ == nullptr) {
+        throw std::runtime_error("no temporary file for standard error");
+    }
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    ::dup2(::fileno(file_), STDERR_FILENO);
+}
+
+StderrCapture::~StderrCapture() {
+    Finish();
+}
+
+std::string StderrCapture::Finish() {
+    if (saved_ < 0) {
+        return {};
+    }
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+    std::string text;
+    std::rewind(file_);
+    for (int c = std::fgetc(file_); c != EOF; c = std::fgetc(file_)) {
+        text.push_back(char(c));
+    }
+    std::fclose(file_);
+    file_ = nullptr;
+    return text;
 }
 
 void ProcessEventsFor(int milliseconds) {
@@ -53,8 +73,11 @@ FrontBuffer::FrontBuffer(TDeviceContext dc, TRenderingContext rc) {
     // What the window system shows, not what a buffer may still hold.
     ::MakeCurrent(dc, rc);
     glFinish();
-    const QImage shot =
-        dc->screen()->grabWindow(dc->winId()).toImage().convertToFormat(QImage::Format_RGB888);
+    QWindow* window = ViewWindow(dc);
+    const QImage shot = window->screen()
+                            ->grabWindow(window->winId())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB888);
     width_ = shot.width();
     height_ = shot.height();
     pixels_.resize(std::size_t(width_) * std::size_t(height_) * 3);
@@ -81,7 +104,6 @@ int FrontBuffer::Count(const std::function<bool(TRgb)>& test) const {
 
 bool ShowWithBothViews(TForm1& form) {
     form.show();
-    return QTest::qWaitForWindowExposed(&form) && QTest::qWaitFor([&form] {
-               return form.DCLeft->isExposed() && form.DCRight->isExposed();
-           });
+    return QTest::qWaitForWindowExposed(&form) &&
+           QTest::qWaitFor([&form] { return IsExposed(form.DCLeft) && IsExposed(form.DCRight); });
 }

@@ -3,26 +3,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Errors.h"
 #include "platform/GLPlatform.h"
+#include "tests/TestGLContext.h"
 
-class GLSurface;
+class QWindow;
 
-// A hidden surface with a context of its own, current for the fixture's lifetime.
-class TestGLContext {
-  public:
-    TestGLContext();
-    ~TestGLContext();
-    void MakeCurrent() const;
-
-  private:
-    std::unique_ptr<GLSurface> surface_;
-    TRenderingContext rc_ = nullptr;
-};
+// The one way tests reach a view's native window: to send it mouse events with QTest, show,
+// move or destroy it, and read back what the window system shows.
+QWindow* ViewWindow(TDeviceContext dc);
 
 // Collects reported errors instead of showing the error box.
 class ErrorRecorder {
@@ -33,6 +28,21 @@ class ErrorRecorder {
 
   private:
     TErrorSink previous_;
+};
+
+// What the process writes to standard error (file descriptor 2) while this object lives.
+class StderrCapture {
+  public:
+    StderrCapture();
+    ~StderrCapture();
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    // Ends the capture and returns what was written.
+    std::string Finish();
+
+  private:
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
 };
 
 // Lets pending window-system events run for a while.

@@ -66,7 +66,7 @@ TPicture Icon() {
     return picture;
 }
 
-QString Colour(const QColor& c) {
+QString ColorText(const QColor& c) {
     return c.name(QColor::HexRgb);
 }
 
@@ -86,8 +86,8 @@ bool WriteSvg(const TPicture& picture, const QString& path) {
     for (std::size_t i = 0; i < picture.boxes.size(); ++i) {
         const TBox& box = picture.boxes[i];
         out << "    <linearGradient id=\"g" << i << "\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
-            << "<stop offset=\"0\" stop-color=\"" << Colour(box.top) << "\"/>"
-            << "<stop offset=\"1\" stop-color=\"" << Colour(box.bottom) << "\"/>"
+            << "<stop offset=\"0\" stop-color=\"" << ColorText(box.top) << "\"/>"
+            << "<stop offset=\"1\" stop-color=\"" << ColorText(box.bottom) << "\"/>"
             << "</linearGradient>\n";
     }
     out << "  </defs>\n";
@@ -103,7 +103,7 @@ bool WriteSvg(const TPicture& picture, const QString& path) {
             points << Number(p.x()) + "," + Number(p.y());
         }
         out << "  <" << (line.closed ? "polygon" : "polyline") << " points=\"" << points.join(' ')
-            << "\" fill=\"none\" stroke=\"" << Colour(line.colour) << "\" stroke-width=\""
+            << "\" fill=\"none\" stroke=\"" << ColorText(line.colour) << "\" stroke-width=\""
             << Number(line.width) << "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/>\n";
     }
     out << "</svg>\n";

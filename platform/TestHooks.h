@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/GLPlatform.h"
+
+class QWindow;
+
+// For tests only: the native window behind a surface, which QTest sends mouse events to and
+// the window system's picture is read from. The program itself never needs it.
+QWindow* NativeWindowOf(TDeviceContext dc);
