@@ -17,7 +17,6 @@
 #include "lighting/MyMaterial.h"
 #include "platform/Cursors.h"
 #include "platform/Errors.h"
-#include "platform/GLSurface.h"
 #include "platform/Panel.h"
 #include "platform/RadioGroup.h"
 #include "platform/WindowFont.h"
@@ -120,7 +119,7 @@ void TForm1::FitLabel(QLabel* label) {
 
 void TForm1::ConnectSurface(TPanel* panel) {
     // A surface's first expose shows its view; until then frames are not swapped to it.
-    connect(panel->Surface(), &GLSurface::Exposed, this,
+    connect(panel, &TPanel::Exposed, this,
             [this] { RunGuarded([this] { FormPaint(); }); });
 }
 

@@ -180,7 +180,7 @@ class TForm1 : public QWidget {
     using TButtonHandler = void (TForm1::*)(QObject*, TMouseButton, TShiftState, int, int);
     using TMoveHandler = void (TForm1::*)(QObject*, TShiftState, int, int);
     void ConnectInput();
-    void ConnectPanel(TPanel* panel, TButtonHandler down, TMoveHandler move, TButtonHandler up);
+    void ConnectPanel(TPanel* panel, TButtonHandler down, TMoveHandler moved, TButtonHandler up);
     void ForEachCamera(const std::function<void(TCamera&)>& action);
     bool AnyCamera(const std::function<bool(TCamera&)>& handler);
     bool RunWindowCommand(int key);

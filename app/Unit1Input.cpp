@@ -7,33 +7,17 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include <optional>
-
 #include "app/Unit1.h"
 #include "camera/Camera.h"
 #include "dialogs/LightProperties.h"
 #include "dialogs/MaterialProperties.h"
 #include "platform/Cursors.h"
 #include "platform/Errors.h"
-#include "platform/GLSurface.h"
 #include "platform/KeyMapping.h"
 #include "platform/Panel.h"
 #include "platform/RadioGroup.h"
 
 namespace {
-
-std::optional<TMouseButton> MouseButtonOf(Qt::MouseButton button) {
-    switch (button) {
-        case Qt::LeftButton:
-            return TMouseButton::mbLeft;
-        case Qt::RightButton:
-            return TMouseButton::mbRight;
-        case Qt::MiddleButton:
-            return TMouseButton::mbMiddle;
-        default:
-            return std::nullopt;
-    }
-}
 
 struct THelpTexts {
     const char* label2;
@@ -185,9 +169,10 @@ void TForm1::FormKeyUp(QObject*, int, TShiftState shift) {
 void TForm1::Timer1Timer() {
     const std::pair<bool, int> turns[] = {
         {AutoRotateZ, KeyPageDown}, {AutoRotateY, KeyRight}, {AutoRotateX, KeyUp}};
-    for (const auto& [on, key] : turns) {
-        if (on) {
+    for (const auto& turn : turns) {
+        if (turn.first) {
             // The turn with Shift, but no latch: the user's drags keep their meaning.
+            const int key = turn.second;
             ForEachCamera([key](TCamera& camera) { camera.HandleArrowKey(key, ssShift); });
         }
     }
@@ -231,36 +216,28 @@ void TForm1::ConnectInput() {
     connect(Timer1, &QTimer::timeout, this, [this] { RunGuarded([this] { Timer1Timer(); }); });
 }
 
-void TForm1::ConnectPanel(TPanel* panel, TButtonHandler down, TMoveHandler move,
+void TForm1::ConnectPanel(TPanel* panel, TButtonHandler down, TMoveHandler moved,
                           TButtonHandler up) {
-    GLSurface* surface = panel->Surface();
     auto button = [this, panel](TButtonHandler handler) {
-        return [this, panel, handler](Qt::MouseButton qtButton, Qt::KeyboardModifiers modifiers,
-                                      QPoint at) {
-            if (const auto b = MouseButtonOf(qtButton)) {
-                RunGuarded([&] {
-                    (this->*handler)(panel, *b, ShiftStateBits(modifiers), at.x(), at.y());
-                });
-            }
+        return [this, panel, handler](TMouseButton b, TShiftState shift, int x, int y) {
+            RunGuarded([&] { (this->*handler)(panel, b, shift, x, y); });
         };
     };
-    connect(surface, &GLSurface::MousePressed, this, button(down));
-    connect(surface, &GLSurface::MouseReleased, this, button(up));
-    connect(
-        surface, &GLSurface::MouseMoved, this,
-        [this, panel, move](Qt::KeyboardModifiers modifiers, QPoint at) {
-            RunGuarded([&] { (this->*move)(panel, ShiftStateBits(modifiers), at.x(), at.y()); });
-        });
-    connect(surface, &GLSurface::WheelTurned, this,
-            [this, panel](Qt::KeyboardModifiers modifiers, int delta, QPoint at) {
+    connect(panel, &TPanel::MouseDown, this, button(down));
+    connect(panel, &TPanel::MouseUp, this, button(up));
+    connect(panel, &TPanel::MouseMove, this, [this, panel, moved](TShiftState shift, int x, int y) {
+        RunGuarded([&] { (this->*moved)(panel, shift, x, y); });
+    });
+    connect(panel, &TPanel::MouseWheel, this,
+            [this, panel](TShiftState shift, int delta, QPoint at) {
                 RunGuarded([&] {
                     bool handled = false;
-                    FormMouseWheel(panel, ShiftStateBits(modifiers), delta, at, handled);
+                    FormMouseWheel(panel, shift, delta, at, handled);
                 });
             });
-    connect(surface, &GLSurface::PointerEntered, this,
+    connect(panel, &TPanel::PointerEntered, this,
             [this] { RunGuarded([this] { WindowMouseEnter(); }); });
-    connect(surface, &GLSurface::PointerLeft, this,
+    connect(panel, &TPanel::PointerLeft, this,
             [this] { RunGuarded([this] { WindowMouseLeave(); }); });
 }
 
@@ -290,7 +267,7 @@ bool TForm1::IsOwnTarget(QObject* target) const {
     if (auto* widget = qobject_cast<QWidget*>(target)) {
         return widget == this || isAncestorOf(widget);
     }
-    return target == Panel1->Surface() || target == Panel2->Surface();
+    return Panel1->IsViewTarget(target) || Panel2->IsViewTarget(target);
 }
 
 // The window and its controls, but not the panels, whose surfaces cover them.

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     auto materialProperties = CreateMaterialProperties(*Form1);
     FMaterialProperties = materialProperties.get();
     Form1->show();
-    const int result = application.exec();
+    const int result = QApplication::exec();
     FMaterialProperties = nullptr;
     FLightProperties = nullptr;
     materialProperties.reset();

@@ -45,6 +45,19 @@ int VirtualKeyCode(int qtKey) {
     return 0;
 }
 
+std::optional<TMouseButton> MouseButtonOf(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton:
+            return TMouseButton::mbLeft;
+        case Qt::RightButton:
+            return TMouseButton::mbRight;
+        case Qt::MiddleButton:
+            return TMouseButton::mbMiddle;
+        default:
+            return std::nullopt;
+    }
+}
+
 TShiftState ShiftStateBits(Qt::KeyboardModifiers modifiers) {
     TShiftState bits = 0;
     if (modifiers & Qt::ShiftModifier) {

@@ -1,6 +1,7 @@
 #include "platform/Panel.h"
 
 #include "platform/GLSurface.h"
+#include "platform/KeyMapping.h"
 
 #include <QPainter>
 
@@ -8,10 +9,35 @@ TPanel::TPanel(const QString& caption, QWidget* parent)
     : QWidget(parent), caption_(caption), surface_(new GLSurface) {
     container_ = QWidget::createWindowContainer(surface_, this);
     container_->setGeometry(rect());
+    auto button = [this](void (TPanel::*signal)(TMouseButton, TShiftState, int, int)) {
+        return
+            [this, signal](Qt::MouseButton qtButton, Qt::KeyboardModifiers modifiers, QPoint at) {
+                if (const auto b = MouseButtonOf(qtButton)) {
+                    emit(this->*signal)(*b, ShiftStateBits(modifiers), at.x(), at.y());
+                }
+            };
+    };
+    connect(surface_, &GLSurface::MousePressed, this, button(&TPanel::MouseDown));
+    connect(surface_, &GLSurface::MouseReleased, this, button(&TPanel::MouseUp));
+    connect(surface_, &GLSurface::MouseMoved, this,
+            [this](Qt::KeyboardModifiers modifiers, QPoint at) {
+                emit MouseMove(ShiftStateBits(modifiers), at.x(), at.y());
+            });
+    connect(surface_, &GLSurface::WheelTurned, this,
+            [this](Qt::KeyboardModifiers modifiers, int delta, QPoint at) {
+                emit MouseWheel(ShiftStateBits(modifiers), delta, at);
+            });
+    connect(surface_, &GLSurface::PointerEntered, this, &TPanel::PointerEntered);
+    connect(surface_, &GLSurface::PointerLeft, this, &TPanel::PointerLeft);
+    connect(surface_, &GLSurface::Exposed, this, &TPanel::Exposed);
 }
 
 TDeviceContext TPanel::DeviceContext() const {
     return surface_;
+}
+
+bool TPanel::IsViewTarget(const QObject* target) const {
+    return target == surface_;
 }
 
 QSize TPanel::PixelSize() const {

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QPoint>
 #include <QSize>
 #include <QWidget>
 
 #include "platform/GLPlatform.h"
+#include "platform/InputCodes.h"
 
 class GLSurface;
 
-// A panel of the main window showing one OpenGL view.
+// A panel of the main window showing one OpenGL view. It hands the view's pointer events up
+// typed as the program's commands take them, in panel coordinates.
 class TPanel : public QWidget {
     Q_OBJECT
   public:
@@ -15,12 +18,25 @@ class TPanel : public QWidget {
 
     // The surface the view's context draws into.
     TDeviceContext DeviceContext() const;
-    GLSurface* Surface() const { return surface_; }
     int ClientWidth() const { return width(); }
     int ClientHeight() const { return height(); }
     // The client area in device pixels, for the viewport.
     QSize PixelSize() const;
     QString Caption() const { return caption_; }
+    // Whether the window system's event target is this panel's view.
+    bool IsViewTarget(const QObject* target) const;
+
+  signals:
+    // Left, right and middle button only.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void MouseMove(TShiftState shift, int x, int y);
+    // Wheel delta: 120 a notch.
+    void MouseWheel(TShiftState shift, int delta, QPoint at);
+    void PointerEntered();
+    void PointerLeft();
+    // The view came on screen: a frame drawn now shows.
+    void Exposed();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
