@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 TEST_ENV = QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR=$(CURDIR)/$(BUILD_DIR)/runtime
 XVFB = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
 
-.PHONY: all deps build run install package screenshot test bench test-asan skybox fuzz clean
+.PHONY: all deps build run install package screenshot test bench test-asan lint skybox fuzz clean
 
 all: build
 
@@ -44,14 +44,21 @@ bench: build
 	@mkdir -p $(BUILD_DIR)/runtime && chmod 700 $(BUILD_DIR)/runtime
 	cd assets && $(TEST_ENV) $(XVFB) ../$(BUILD_DIR)/twincam_bench </dev/null
 
-# Tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Tests built with AddressSanitizer and UndefinedBehaviorSanitizer, leaks included. What the
+# libraries (Mesa, fontconfig, Qt ...) keep until exit is named in scripts/lsan.supp.
+ASAN_FLAGS ?=
 test-asan: deps
-	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTWINCAM_SANITIZE=ON
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTWINCAM_SANITIZE=ON $(ASAN_FLAGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS) --target twincam_tests
 	@mkdir -p $(ASAN_DIR)/runtime && chmod 700 $(ASAN_DIR)/runtime
 	cd $(ASAN_DIR) && QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$(CURDIR)/$(ASAN_DIR)/runtime \
-	  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) </dev/null
+
+# clang-format and clang-tidy over our sources, with the build's compile_commands.json.
+lint: build
+	scripts/lint.sh $(BUILD_DIR) $(JOBS)
 
 # Fuzzes each image decoder for FUZZ_SECONDS, starting from the files the image tests make.
 FUZZ_DIR ?= build-fuzz
