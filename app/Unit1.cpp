@@ -362,6 +362,9 @@ void TForm1::SetupProjection(TDeviceContext dc, TRenderingContext rc, double asp
 void TForm1::FormPaint() {
     RenderView(DCLeft, RCLeft, SkyBoxLeft, CameraRefLeft, FontLeft, LightLeft, MaterialLeft);
     RenderView(DCRight, RCRight, SkyBoxRight, CameraRefRight, FontRight, LightRight, MaterialRight);
+    if (DCLeft != nullptr && DCRight != nullptr && DCLeft->isExposed() && DCRight->isExposed()) {
+        ++framesShown_;
+    }
 }
 
 void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox,

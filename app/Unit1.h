@@ -139,6 +139,9 @@ class TForm1 : public QWidget {
     // Panel1's width for a window of this outer width; Panel2 starts one pixel right of it.
     static int PanelWidthFor(int outerWidth) { return outerWidth / 2; }
 
+    // Paints that drew both views onto surfaces on screen.
+    std::uint64_t FramesShown() const { return framesShown_; }
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -181,4 +184,5 @@ class TForm1 : public QWidget {
 
     TAnchorLayout anchors_{QSize(kClientWidth, kClientHeight)};
     bool destroyed_ = false;
+    std::uint64_t framesShown_ = 0;
 };
