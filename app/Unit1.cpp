@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <utility>
@@ -25,6 +26,11 @@
 namespace {
 
 const char* const kPanelCaption = "bewegen Sie die Maus auf das Panel...";
+
+QEvent::Type RenderEventType() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
 
 QString WithErrorCode(const QString& text) {
     return text + QString::number(GetLastError());
@@ -360,10 +366,103 @@ void TForm1::SetupProjection(TDeviceContext dc, TRenderingContext rc, double asp
 }
 
 void TForm1::FormPaint() {
+    if (Hidden()) {
+        // Nothing would show; the expose that shows the window again draws both views.
+        if (!drawingRequested_) {
+            poseBeforeLast_ = lastPose_;
+            lastPose_ = CurrentPose();
+            ++skippedFrames_;
+        }
+        return;
+    }
+    if (skippedFrames_ > 0 && RGLightBeforeRotation->ItemIndex() == 1) {
+        // Lit as one render per event would have left the lights: by the frame before this one.
+        PlaceLightsAs(drawingRequested_ ? poseBeforeLast_ : lastPose_);
+    }
+    skippedFrames_ = 0;
+    lastPose_ = CurrentPose();
     RenderView(DCLeft, RCLeft, SkyBoxLeft, CameraRefLeft, FontLeft, LightLeft, MaterialLeft);
     RenderView(DCRight, RCRight, SkyBoxRight, CameraRefRight, FontRight, LightRight, MaterialRight);
     if (DCLeft != nullptr && DCRight != nullptr && DCLeft->isExposed() && DCRight->isExposed()) {
         ++framesShown_;
+    }
+}
+
+void TForm1::RequestRender() {
+    poseBeforeLast_ = lastPose_;
+    lastPose_ = CurrentPose();
+    ++skippedFrames_;
+    if (!renderPosted_) {
+        renderPosted_ = true;
+        // Behind every event already waiting, so that a burst of input ends in one render.
+        QCoreApplication::postEvent(this, new QEvent(RenderEventType()), Qt::LowEventPriority);
+    }
+}
+
+void TForm1::RenderRequested() {
+    drawingRequested_ = true;
+    const auto done = qScopeGuard([this] { drawingRequested_ = false; });
+    FormPaint();
+}
+
+bool TForm1::event(QEvent* event) {
+    if (event->type() == RenderEventType()) {
+        renderPosted_ = false;
+        if (skippedFrames_ > 0) {
+            RunGuarded([this] { RenderRequested(); });
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// Minimised or covered by other windows. A surface that is gone does not count: rendering to
+// it reports the failure.
+bool TForm1::Hidden() const {
+    const auto offScreen = [](TDeviceContext dc) {
+        return dc != nullptr && dc->handle() != nullptr && !dc->isExposed();
+    };
+    return offScreen(DCLeft) && offScreen(DCRight);
+}
+
+TForm1::TFramePose TForm1::CurrentPose() const {
+    const auto poseOf = [](const TCamera* camera) {
+        TViewPose pose;
+        if (camera != nullptr && camera->Valid) {
+            pose.valid = true;
+            pose.matrix = camera->ViewMatrix->Matrix;
+            pose.pointOfRotation = camera->PointOfRotation;
+        }
+        return pose;
+    };
+    return {poseOf(CameraLeft), poseOf(CameraRight), RGLightBeforeRotation->ItemIndex()};
+}
+
+void TForm1::PlaceLightsAs(const TFramePose& pose) {
+    PlaceLightAs(DCLeft, RCLeft, pose.left, pose.lightMode, LightLeft, MaterialLeft);
+    PlaceLightAs(DCRight, RCRight, pose.right, pose.lightMode, LightRight, MaterialRight);
+}
+
+// Places a view's light and material where a frame of this pose leaves them (RenderView's
+// steps 3 and 8).
+void TForm1::PlaceLightAs(TDeviceContext dc, TRenderingContext rc, const TViewPose& view, int mode,
+                          TMyLight* light, TMyMaterial* material) {
+    if (!view.valid || rc == nullptr || !MakeCurrent(dc, rc)) {
+        return;
+    }
+    glMatrixMode(GL_MODELVIEW);
+    if (mode == 0) {
+        glPushMatrix();
+        glLoadIdentity();
+        ApplyLighting(light, material);
+        glPopMatrix();
+    } else if (mode == 1) {
+        TCamera camera;
+        camera.Valid = true;
+        camera.ViewMatrix->Matrix = view.matrix;
+        camera.PointOfRotation = view.pointOfRotation;
+        camera.ApplyView();
+        ApplyLighting(light, material);
     }
 }
 
