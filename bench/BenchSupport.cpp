@@ -48,9 +48,9 @@ TForm1& ShownFormAt(int width, int height) {
                waited.elapsed() < 5000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
-        WaitUntilBothViewsShow(*shownForm);
-        QCoreApplication::processEvents();
     }
+    WaitUntilBothViewsShow(*shownForm);
+    QCoreApplication::processEvents();
     return *shownForm;
 }
 

@@ -163,3 +163,27 @@ static void BM_SceneFromDisplayList(benchmark::State& state) {
     glDeleteLists(lists.right, 1);
 }
 BENCHMARK(BM_SceneFromDisplayList)->Unit(benchmark::kMillisecond);
+
+// One tick of the automatic rotation with the window on screen (0) and off it (1, as when
+// minimised): the idle cost of the running timer is ten of these a second.
+static void BM_TimerTick(benchmark::State& state) {
+    TForm1& form = ShownForm();
+    const bool offScreen = state.range(0) == 1;
+    if (offScreen) {
+        form.hide();
+        QElapsedTimer waited;
+        waited.start();
+        while ((form.DCLeft->isExposed() || form.DCRight->isExposed()) && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+    for (auto _ : state) {
+        form.Timer1Timer();
+    }
+    if (offScreen) {
+        form.show();
+        ShownForm();
+    }
+    state.SetLabel(offScreen ? "off screen" : "on screen");
+}
+BENCHMARK(BM_TimerTick)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
