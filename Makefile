@@ -7,7 +7,7 @@ TEST_ENV = QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR=$(CURDIR)
 # Room for the 1600 x 1200 window of the benchmarks.
 XVFB = xvfb-run -a -s "-screen 0 1920x1200x24 -noreset"
 
-.PHONY: all deps build run test bench test-asan skybox fuzz clean
+.PHONY: all deps build run install package screenshot test bench test-asan skybox fuzz clean
 
 all: build
 
@@ -20,8 +20,22 @@ $(BUILD_DIR)/build.ninja: | deps
 build: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Started from the build tree the program finds the sky box in assets/ by itself.
 run: build
-	cd assets && ../$(BUILD_DIR)/twincam
+	$(BUILD_DIR)/twincam
+
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# A Debian package in $(BUILD_DIR)/ (dependencies worked out by dpkg-shlibdeps).
+package: build
+	cmake --build $(BUILD_DIR) --target package
+
+# Draws docs/twincam.png from a real run under Xvfb.
+screenshot: build
+	cmake --build $(BUILD_DIR) --target grab_screen
+	scripts/screenshot.sh $(BUILD_DIR) docs/twincam.png
 
 test: build
 	@mkdir -p $(BUILD_DIR)/runtime && chmod 700 $(BUILD_DIR)/runtime

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPalette>
 #include <QScopeGuard>
@@ -25,7 +26,8 @@
 
 namespace {
 
-const char* const kPanelCaption = "bewegen Sie die Maus auf das Panel...";
+const char* const kPanelCaption =
+    QT_TRANSLATE_NOOP("TForm1", "bewegen Sie die Maus auf das Panel...");
 
 QEvent::Type RenderEventType() {
     static const auto type = QEvent::Type(QEvent::registerEventType());
@@ -46,7 +48,13 @@ QFont WindowFont() {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(QWidget* parent) : TForm1(QStringList{QString()}, parent) {}
+
+TForm1::TForm1(const QStringList& skyBoxFolders, QWidget* parent)
+    : QWidget(parent), skyBoxFolders_(skyBoxFolders) {
+    if (skyBoxFolders_.isEmpty()) {
+        skyBoxFolders_ << QString();
+    }
     setWindowTitle("Form1");
     setFont(WindowFont());
     QPalette background = palette();
@@ -65,43 +73,44 @@ TForm1::~TForm1() {
 }
 
 void TForm1::CreateControls() {
-    Panel1 = new TPanel(kPanelCaption, this);
+    Panel1 = new TPanel(tr(kPanelCaption), this);
     anchors_.Add(Panel1, {0, 0, 330, 465}, akLeft | akTop | akBottom);
-    Panel2 = new TPanel(kPanelCaption, this);
+    Panel2 = new TPanel(tr(kPanelCaption), this);
     anchors_.Add(Panel2, {330, 0, 331, 465}, akTop | akRight | akBottom);
     ConnectSurface(Panel1);
     ConnectSurface(Panel2);
 
-    RGLightBeforeRotation = new TRadioGroup("Licht vor/nach Drehung", {"vor", "nach"}, 2, this);
+    RGLightBeforeRotation =
+        new TRadioGroup(tr("Licht vor/nach Drehung"), {tr("vor"), tr("nach")}, 2, this);
     RGLightBeforeRotation->SetItemIndex(0);
     anchors_.Add(RGLightBeforeRotation, {0, 472, 329, 33}, akLeft | akBottom);
 
     const int leftBottom = akLeft | akBottom;
     const int rightBottom = akRight | akBottom;
-    Label9 = AddLabel("Tasten:", {2, 507, 37, 13}, leftBottom);
-    Label10 = AddLabel("A/a: Szene ausrichten", {42, 507, 106, 13}, leftBottom);
-    Label19 = AddLabel("Shift: Drehen mit Taste", {154, 507, 111, 13}, leftBottom);
-    Label11 =
-        AddLabel("Pfeiltasten/PgUp/PgDn: Drehpunkt verschieben", {278, 507, 227, 13}, leftBottom);
-    Label17 = AddLabel("X/Y/Z: Achsendrehung ein/aus", {512, 507, 146, 13}, leftBottom);
-    Label12 = AddLabel("0: Drehpunkt initialisieren", {42, 523, 121, 13}, leftBottom);
-    Label14 = AddLabel("I/i: Richtung umschalten", {174, 523, 116, 13}, leftBottom);
-    Label15 = AddLabel("U/u: Achsen umschalten", {304, 523, 116, 13}, leftBottom);
-    Label16 = AddLabel("D/d: Drehung ein/aus", {433, 523, 103, 13}, leftBottom);
-    Label13 = AddLabel("R/r: Reset", {544, 523, 50, 13}, leftBottom);
-    Label18 = AddLabel("L/M:...", {600, 523, 33, 13}, leftBottom);
-    Label1 = AddLabel("Bewegen (beschleunigen mit ALT):", {2, 539, 165, 13}, leftBottom);
-    Label2 = AddLabel("horizontal mit Maus rechts/links bei gedrückter linker Maustaste",
+    Label9 = AddLabel(tr("Tasten:"), {2, 507, 37, 13}, leftBottom);
+    Label10 = AddLabel(tr("A/a: Szene ausrichten"), {42, 507, 106, 13}, leftBottom);
+    Label19 = AddLabel(tr("Shift: Drehen mit Taste"), {154, 507, 111, 13}, leftBottom);
+    Label11 = AddLabel(tr("Pfeiltasten/PgUp/PgDn: Drehpunkt verschieben"), {278, 507, 227, 13},
+                       leftBottom);
+    Label17 = AddLabel(tr("X/Y/Z: Achsendrehung ein/aus"), {512, 507, 146, 13}, leftBottom);
+    Label12 = AddLabel(tr("0: Drehpunkt initialisieren"), {42, 523, 121, 13}, leftBottom);
+    Label14 = AddLabel(tr("I/i: Richtung umschalten"), {174, 523, 116, 13}, leftBottom);
+    Label15 = AddLabel(tr("U/u: Achsen umschalten"), {304, 523, 116, 13}, leftBottom);
+    Label16 = AddLabel(tr("D/d: Drehung ein/aus"), {433, 523, 103, 13}, leftBottom);
+    Label13 = AddLabel(tr("R/r: Reset"), {544, 523, 50, 13}, leftBottom);
+    Label18 = AddLabel(tr("L/M:..."), {600, 523, 33, 13}, leftBottom);
+    Label1 = AddLabel(tr("Bewegen (beschleunigen mit ALT):"), {2, 539, 165, 13}, leftBottom);
+    Label2 = AddLabel(tr("horizontal mit Maus rechts/links bei gedrückter linker Maustaste"),
                       {10, 555, 302, 13}, leftBottom);
-    Label3 = AddLabel("vertikal mit Maus hoch/runter bei gedrückter linker Maustaste",
+    Label3 = AddLabel(tr("vertikal mit Maus hoch/runter bei gedrückter linker Maustaste"),
                       {10, 571, 293, 13}, leftBottom);
-    Label4 = AddLabel("Bildschirmachse mit Mausrad", {10, 587, 135, 13}, leftBottom);
-    Label5 = AddLabel("Drehen (beschleunigen mit ALT):", {326, 539, 156, 13}, rightBottom);
-    Label6 = AddLabel("horizontal mit Maus rechts/links bei gedrückter rechter Maustaste",
+    Label4 = AddLabel(tr("Bildschirmachse mit Mausrad"), {10, 587, 135, 13}, leftBottom);
+    Label5 = AddLabel(tr("Drehen (beschleunigen mit ALT):"), {326, 539, 156, 13}, rightBottom);
+    Label6 = AddLabel(tr("horizontal mit Maus rechts/links bei gedrückter rechter Maustaste"),
                       {334, 555, 312, 13}, rightBottom);
-    Label7 = AddLabel("vertikal mit Maus hoch/runter bei gedrückter rechter Maustaste",
+    Label7 = AddLabel(tr("vertikal mit Maus hoch/runter bei gedrückter rechter Maustaste"),
                       {334, 571, 303, 13}, rightBottom);
-    Label8 = AddLabel("Bildschirmachse mit Mausrad bei gedrückter rechter Maustaste",
+    Label8 = AddLabel(tr("Bildschirmachse mit Mausrad bei gedrückter rechter Maustaste"),
                       {334, 587, 298, 13}, rightBottom);
 
     Timer1 = new QTimer(this);
@@ -109,8 +118,8 @@ void TForm1::CreateControls() {
     Timer1->start();
 }
 
-QLabel* TForm1::AddLabel(const char* text, QRect designed, int anchors) {
-    auto* label = new QLabel(QString::fromUtf8(text), this);
+QLabel* TForm1::AddLabel(const QString& text, QRect designed, int anchors) {
+    auto* label = new QLabel(text, this);
     anchors_.Add(label, designed, anchors);
     FitLabel(label);
     return label;
@@ -265,12 +274,52 @@ void TForm1::CreateCamera(TCamera*& camera, TCamera**& cameraRef) {
     camera->CameraAxes = true;
 }
 
-// Needs the view's context current: the textures and the list belong to it.
+// Needs the view's context current: the textures and the list belong to it. The first view
+// chooses the folder; the second takes the same one.
 void TForm1::CreateSkyBox(TSkyBox*& skyBox) {
-    skyBox = new TSkyBox;
-    skyBox->BaseName = "S";  // the face files are S-BK.jpg ... in the working directory
+    if (skyBoxChosen_) {
+        skyBox = NewSkyBox(SkyBoxFolder);
+    } else {
+        ChooseSkyBox(skyBox);
+    }
+}
+
+TSkyBox* TForm1::NewSkyBox(const QString& folder) {
+    auto* skyBox = new TSkyBox;
+    skyBox->BaseName = "S";  // the face files are S-BK.jpg ...
+    skyBox->Folder = folder;
     skyBox->Enabled = true;
     skyBox->LoadTextures();
+    return skyBox;
+}
+
+void TForm1::ChooseSkyBox(TSkyBox*& skyBox) {
+    skyBoxChosen_ = true;
+    QStringList problems;
+    for (const QString& folder : skyBoxFolders_) {
+        delete std::exchange(skyBox, nullptr);
+        skyBox = NewSkyBox(folder);
+        if (skyBox->Ready && skyBox->DamagedFaces.isEmpty()) {
+            SkyBoxFolder = folder;
+            return;
+        }
+        QStringList faults;
+        if (!skyBox->MissingFaces.isEmpty()) {
+            faults << tr("fehlt: %1").arg(skyBox->MissingFaces.join(", "));
+        }
+        if (!skyBox->DamagedFaces.isEmpty()) {
+            faults << tr("nicht lesbar: %1").arg(skyBox->DamagedFaces.join(", "));
+        }
+        const QString where = QDir(folder.isEmpty() ? "." : folder).absolutePath();
+        problems << QString("%1 (%2)").arg(QDir::toNativeSeparators(where), faults.join("; "));
+    }
+    // Nothing usable anywhere: the first place is drawn from, as if it were the only one.
+    SkyBoxFolder = skyBoxFolders_.first();
+    if (skyBoxFolders_.size() > 1) {
+        delete std::exchange(skyBox, nullptr);
+        skyBox = NewSkyBox(SkyBoxFolder);
+    }
+    SkyBoxReport = tr("keine brauchbare Sky Box in %1").arg(problems.join(tr(" oder ")));
 }
 
 // One quadric serves both views' axis cylinders.

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPoint>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -36,6 +37,9 @@ class TForm1 : public QWidget {
     Q_OBJECT
   public:
     explicit TForm1(QWidget* parent = nullptr);
+    // Both views take their sky box from the first of these folders that holds a complete,
+    // readable one; an empty name is the working directory.
+    explicit TForm1(const QStringList& skyBoxFolders, QWidget* parent = nullptr);
     ~TForm1() override;
 
     void FormCreate();
@@ -132,6 +136,11 @@ class TForm1 : public QWidget {
     TMyMaterial** MaterialRefLeft = nullptr;
     TMyMaterial** MaterialRefRight = nullptr;
 
+    // The folder the views' sky boxes come from, and what was wrong with every folder tried
+    // when none held a usable sky box (empty when one did).
+    QString SkyBoxFolder;
+    QString SkyBoxReport;
+
     // The client size the window is designed for.
     static constexpr int kClientWidth = 662;
     static constexpr int kClientHeight = 604;
@@ -161,12 +170,14 @@ class TForm1 : public QWidget {
 
   private:
     void CreateControls();
-    QLabel* AddLabel(const char* text, QRect designed, int anchors);
+    QLabel* AddLabel(const QString& text, QRect designed, int anchors);
     void FitLabel(QLabel* label);
     void CreateContext(TPanel* panel, TDeviceContext& dc, TRenderingContext& rc,
                        const QString& suffix);
     void CreateCamera(TCamera*& camera, TCamera**& cameraRef);
     void CreateSkyBox(TSkyBox*& skyBox);
+    TSkyBox* NewSkyBox(const QString& folder);
+    void ChooseSkyBox(TSkyBox*& skyBox);
     void CreateFont(TMyFont*& font, TDeviceContext dc, const std::array<float, 4>& color,
                     const QString& face);
     void MakeCurrentIfBuilt(TDeviceContext dc, TRenderingContext rc);
@@ -210,6 +221,8 @@ class TForm1 : public QWidget {
 
     TAnchorLayout anchors_{QSize(kClientWidth, kClientHeight)};
     bool destroyed_ = false;
+    QStringList skyBoxFolders_;
+    bool skyBoxChosen_ = false;
     std::uint64_t framesShown_ = 0;
     // Frames the one-render-per-event order would have drawn since the last render, with the
     // poses of the last two of them.

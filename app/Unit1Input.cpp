@@ -60,21 +60,23 @@ struct THelpTexts {
 };
 
 const THelpTexts kCameraAxesTexts{
-    "horizontal mit Maus rechts/links bei gedrückter linker Maustaste",
-    "vertikal mit Maus hoch/runter bei gedrückter linker Maustaste",
-    "Bildschirmachse mit Mausrad",
-    "horizontal mit Maus rechts/links bei gedrückter rechter Maustaste",
-    "vertikal mit Maus hoch/runter bei gedrückter rechter Maustaste",
-    "Bildschirmachse mit Mausrad bei gedrückter rechter Maustaste",
+    QT_TRANSLATE_NOOP("TForm1", "horizontal mit Maus rechts/links bei gedrückter linker Maustaste"),
+    QT_TRANSLATE_NOOP("TForm1", "vertikal mit Maus hoch/runter bei gedrückter linker Maustaste"),
+    QT_TRANSLATE_NOOP("TForm1", "Bildschirmachse mit Mausrad"),
+    QT_TRANSLATE_NOOP("TForm1",
+                      "horizontal mit Maus rechts/links bei gedrückter rechter Maustaste"),
+    QT_TRANSLATE_NOOP("TForm1", "vertikal mit Maus hoch/runter bei gedrückter rechter Maustaste"),
+    QT_TRANSLATE_NOOP("TForm1", "Bildschirmachse mit Mausrad bei gedrückter rechter Maustaste"),
 };
 
 const THelpTexts kSceneAxesTexts{
-    "lila Achse mit Maus rechts/links bei gedrückter linker Maustaste",
-    "rote Achse mit Maus hoch/runter bei gedrückter linker Maustaste",
-    "blaue Achse mit Mausrad",
-    "lila Achse mit Maus rechts/links bei gedrückter rechter Maustaste",
-    "rote Achse mit Maus hoch/runter bei gedrückter rechter Maustaste",
-    "blaue Achse mit Mausrad bei gedrückter rechter Maustaste",
+    QT_TRANSLATE_NOOP("TForm1", "lila Achse mit Maus rechts/links bei gedrückter linker Maustaste"),
+    QT_TRANSLATE_NOOP("TForm1", "rote Achse mit Maus hoch/runter bei gedrückter linker Maustaste"),
+    QT_TRANSLATE_NOOP("TForm1", "blaue Achse mit Mausrad"),
+    QT_TRANSLATE_NOOP("TForm1",
+                      "lila Achse mit Maus rechts/links bei gedrückter rechter Maustaste"),
+    QT_TRANSLATE_NOOP("TForm1", "rote Achse mit Maus hoch/runter bei gedrückter rechter Maustaste"),
+    QT_TRANSLATE_NOOP("TForm1", "blaue Achse mit Mausrad bei gedrückter rechter Maustaste"),
 };
 
 }  // namespace
@@ -190,11 +192,9 @@ void TForm1::ResetCameras() {
     RequestRender();
 }
 
-// The right camera's latches are cleared only when the pointer leaves.
+// Both cameras, or the right one would keep a modifier the user has let go.
 void TForm1::FormKeyUp(QObject*, int, TShiftState shift) {
-    if (CameraLeft != nullptr) {
-        CameraLeft->HandleKeyUp(shift);
-    }
+    ForEachCamera([shift](TCamera& camera) { camera.HandleKeyUp(shift); });
 }
 
 void TForm1::Timer1Timer() {
@@ -202,7 +202,8 @@ void TForm1::Timer1Timer() {
         {AutoRotateZ, KeyPageDown}, {AutoRotateY, KeyRight}, {AutoRotateX, KeyUp}};
     for (const auto& [on, key] : turns) {
         if (on) {
-            ForEachCamera([key](TCamera& camera) { camera.HandleKeyDown(key, ssShift); });
+            // The turn with Shift, but no latch: the user's drags keep their meaning.
+            ForEachCamera([key](TCamera& camera) { camera.HandleArrowKey(key, ssShift); });
         }
     }
     FormPaint();
@@ -222,12 +223,12 @@ void TForm1::WindowMouseLeave() {
 void TForm1::UpdateHelpLabels() {
     const bool cameraAxes = CameraLeft == nullptr || CameraLeft->CameraAxes;
     const THelpTexts& texts = cameraAxes ? kCameraAxesTexts : kSceneAxesTexts;
-    Label2->setText(QString::fromUtf8(texts.label2));
-    Label3->setText(QString::fromUtf8(texts.label3));
-    Label4->setText(QString::fromUtf8(texts.label4));
-    Label6->setText(QString::fromUtf8(texts.label6));
-    Label7->setText(QString::fromUtf8(texts.label7));
-    Label8->setText(QString::fromUtf8(texts.label8));
+    Label2->setText(tr(texts.label2));
+    Label3->setText(tr(texts.label3));
+    Label4->setText(tr(texts.label4));
+    Label6->setText(tr(texts.label6));
+    Label7->setText(tr(texts.label7));
+    Label8->setText(tr(texts.label8));
     for (QLabel* label : {Label2, Label3, Label4, Label6, Label7, Label8}) {
         FitLabel(label);
     }

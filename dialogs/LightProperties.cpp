@@ -101,40 +101,40 @@ constexpr double kMaxQuelle = 8.0;
 }  // namespace
 
 TFLightProperties::TFLightProperties(TForm1* form)
-    : TPropertyDialog(form, "Lichteinstellungen (linkes Panel)", QSize(319, 270)) {
+    : TPropertyDialog(form, tr("Lichteinstellungen (linkes Panel)"), QSize(319, 270)) {
     CreateControls();
     SetFocusOrder();
 }
 
 void TFLightProperties::CreateControls() {
-    AddLabel("Position", 4, 8);
-    AddLabel("Richtung", 4, 31);
-    AddLabel("X:", 54, 0);
-    AddLabel("Y:", 119, 0);
-    AddLabel("Z:", 180, 0);
-    AddLabel("W:", 252, 0);
-    AddLabel("Ambient", 3, 68);
-    AddLabel("Diffuse", 3, 92);
-    AddLabel("Specular", 3, 116);
-    AddLabel("Red:", 53, 60);
-    AddLabel("Green:", 109, 60);
-    AddLabel("Blue:", 181, 60);
-    AddLabel("Alpha", 245, 60);
-    AddLabel("Cutoff", 3, 148);
-    AddLabel("Quelle", 3, 180);
+    AddLabel(tr("Position"), 4, 8);
+    AddLabel(tr("Richtung"), 4, 31);
+    AddLabel(tr("X:"), 54, 0);
+    AddLabel(tr("Y:"), 119, 0);
+    AddLabel(tr("Z:"), 180, 0);
+    AddLabel(tr("W:"), 252, 0);
+    AddLabel(tr("Ambient"), 3, 68);
+    AddLabel(tr("Diffuse"), 3, 92);
+    AddLabel(tr("Specular"), 3, 116);
+    AddLabel(tr("Red:"), 53, 60);
+    AddLabel(tr("Green:"), 109, 60);
+    AddLabel(tr("Blue:"), 181, 60);
+    AddLabel(tr("Alpha"), 245, 60);
+    AddLabel(tr("Cutoff"), 3, 148);
+    AddLabel(tr("Quelle"), 3, 180);
     CreateFields();
 
-    cbDirection = AddCheckBox("cbDirection", "Direction", {112, 152, 65, 17});
-    cbPosition = AddCheckBox("cbPosition", "Position", {112, 176, 65, 17});
-    cbSpotlight = AddCheckBox("cbSpotlight", "Spotlight", {112, 200, 65, 17});
-    rgSchatten = new TRadioGroup("Schatten", {"Flat", "Smooth"}, 1, this);
+    cbDirection = AddCheckBox("cbDirection", tr("Direction"), {112, 152, 65, 17});
+    cbPosition = AddCheckBox("cbPosition", tr("Position"), {112, 176, 65, 17});
+    cbSpotlight = AddCheckBox("cbSpotlight", tr("Spotlight"), {112, 200, 65, 17});
+    rgSchatten = new TRadioGroup(tr("Schatten"), {tr("Flat"), tr("Smooth")}, 1, this);
     rgSchatten->setObjectName("rgSchatten");
     rgSchatten->setGeometry(186, 152, 113, 65);
     rgSchatten->SetItemIndex(1);
     cbOnOff = AddOnOffBox({3, 216, 102, 17});
-    btnEnde = AddButton("btnEnde", QString::fromUtf8("&schließen"), {11, 244, 80, 20});
-    btnReset = AddButton("btnReset", "&reset", {120, 244, 80, 20});
-    btnApply = AddButton("btnApply", "&anwenden", {229, 244, 80, 20});
+    btnEnde = AddButton("btnEnde", tr("&schließen"), {11, 244, 80, 20});
+    btnReset = AddButton("btnReset", tr("&reset"), {120, 244, 80, 20});
+    btnApply = AddButton("btnApply", tr("&anwenden"), {229, 244, 80, 20});
     ConnectButtons(btnEnde, btnReset, btnApply);
 }
 

@@ -86,30 +86,30 @@ void ApplyFace(const TRadioGroup* group, TMyMaterial* material, void (TMyMateria
 }  // namespace
 
 TFMaterialProperties::TFMaterialProperties(TForm1* form)
-    : TPropertyDialog(form, "Materialeigenschaften (linkes Panel)", QSize(350, 238)) {
+    : TPropertyDialog(form, tr("Materialeigenschaften (linkes Panel)"), QSize(350, 238)) {
     CreateControls();
     SetFocusOrder();
 }
 
 void TFMaterialProperties::CreateControls() {
-    AddLabel("Ambient", 3, 12);
-    AddLabel("Diffuse", 3, 36);
-    AddLabel("Specular", 3, 60);
-    AddLabel("Red:", 53, 4);
-    AddLabel("Green:", 109, 4);
-    AddLabel("Blue:", 181, 4);
-    AddLabel("Alpha", 245, 4);
-    AddLabel(QString::fromUtf8("Oberflächen"), 3, 89);
-    AddLabel("Shininess", 3, 169);
+    AddLabel(tr("Ambient"), 3, 12);
+    AddLabel(tr("Diffuse"), 3, 36);
+    AddLabel(tr("Specular"), 3, 60);
+    AddLabel(tr("Red:"), 53, 4);
+    AddLabel(tr("Green:"), 109, 4);
+    AddLabel(tr("Blue:"), 181, 4);
+    AddLabel(tr("Alpha"), 245, 4);
+    AddLabel(tr("Oberflächen"), 3, 89);
+    AddLabel(tr("Shininess"), 3, 169);
     CreateFields();
 
-    rgShining = AddFaceGroup("rgShining", "Shining", 3);
-    rgDiffus = AddFaceGroup("rgDiffus", "Diffus", 118);
-    rgAmbient = AddFaceGroup("rgAmbient", "Ambient", 233);
+    rgShining = AddFaceGroup("rgShining", tr("Shining"), 3);
+    rgDiffus = AddFaceGroup("rgDiffus", tr("Diffus"), 118);
+    rgAmbient = AddFaceGroup("rgAmbient", tr("Ambient"), 233);
     cbOnOff = AddOnOffBox({118, 184, 54, 17});
-    btnEnde = AddButton("btnEnde", QString::fromUtf8("&schließen"), {3, 212, 80, 20});
-    btnReset = AddButton("btnReset", "&reset", {133, 212, 80, 20});
-    btnApply = AddButton("btnApply", "&anwenden", {264, 212, 80, 20});
+    btnEnde = AddButton("btnEnde", tr("&schließen"), {3, 212, 80, 20});
+    btnReset = AddButton("btnReset", tr("&reset"), {133, 212, 80, 20});
+    btnApply = AddButton("btnApply", tr("&anwenden"), {264, 212, 80, 20});
     ConnectButtons(btnEnde, btnReset, btnApply);
 }
 
@@ -121,8 +121,10 @@ void TFMaterialProperties::CreateFields() {
     }
 }
 
-TRadioGroup* TFMaterialProperties::AddFaceGroup(const char* name, const char* caption, int left) {
-    auto* group = new TRadioGroup(caption, {"Front", "Back", "Front and Back"}, 1, this);
+TRadioGroup* TFMaterialProperties::AddFaceGroup(const char* name, const QString& caption,
+                                                int left) {
+    auto* group =
+        new TRadioGroup(caption, {tr("Front"), tr("Back"), tr("Front and Back")}, 1, this);
     group->setObjectName(name);
     group->setGeometry(left, 109, 113, 57);
     return group;

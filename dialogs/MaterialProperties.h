@@ -62,7 +62,7 @@ class TFMaterialProperties : public TPropertyDialog {
   private:
     void CreateControls();
     void CreateFields();
-    TRadioGroup* AddFaceGroup(const char* name, const char* caption, int left);
+    TRadioGroup* AddFaceGroup(const char* name, const QString& caption, int left);
     void SetFocusOrder();
     // The left view's material; none when the main window's start-up failed before it.
     TMyMaterial* Material() const;

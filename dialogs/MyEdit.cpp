@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPainter>
 
 namespace {
@@ -77,6 +78,10 @@ bool IsShortcut(const QKeyEvent* event) {
 
 }  // namespace
 
+bool IsDecimalSeparator(QChar c) {
+    return c == QChar(',') || QLocale().decimalPoint() == QString(c);
+}
+
 QString TMyPropertyType::Text() const {
     QString text;
     for (int i = 0; i < Length; ++i) {
@@ -109,13 +114,13 @@ bool AdmitsTypedChar(const TMyPropertyType& type, const QString& text, QChar typ
     }
     const bool backspace = typed.unicode() == 8;
     const bool digit = typed >= QChar('0') && typed <= QChar('9');
-    const bool comma = kind == QChar('F') && typed == QChar(',');
-    return backspace || digit || comma;
+    const bool separator = kind == QChar('F') && IsDecimalSeparator(typed);
+    return backspace || digit || separator;
 }
 
 QString TidyOnFocusIn(const TMyPropertyType& type, const QString& text) {
     if (type.Slot[0] == QChar('F')) {
-        return RemoveChar(text, QChar('.'));
+        return IsDecimalSeparator(QChar('.')) ? text : RemoveChar(text, QChar('.'));
     }
     if (type.Slot[0] == QChar('I')) {
         return RemoveChar(RemoveChar(text, QChar(',')), QChar('.'));

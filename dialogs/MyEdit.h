@@ -20,6 +20,9 @@ struct TMyPropertyType {
 // unknown sign rules a blank; a slot beyond the new length keeps its previous character.
 TMyPropertyType NormaliseFieldType(const TMyPropertyType& previous, const QString& v);
 
+// A decimal separator a float field takes: the comma it is made for, or the user's locale's.
+bool IsDecimalSeparator(QChar c);
+
 // Whether a typed character may go into a field of this type that holds text.
 bool AdmitsTypedChar(const TMyPropertyType& type, const QString& text, QChar typed);
 

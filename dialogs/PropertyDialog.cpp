@@ -1,6 +1,7 @@
 #include "dialogs/PropertyDialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/Unit1.h"
 #include "dialogs/MyEdit.h"
@@ -139,21 +141,36 @@ QString TrimmedFieldText(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-double GetFieldValue(const QString& text, double low, double high) {
+std::optional<double> FieldNumber(const QString& text) {
     QString trimmed = TrimmedFieldText(text);
     if (trimmed.isEmpty()) {
         trimmed = "0";
     }
+    const QLocale locale = FieldLocale();
+    // The fields are made for the comma; the locale's own separator counts as well.
+    trimmed.replace(QChar(','), locale.decimalPoint());
     bool ok = false;
-    double value = FieldLocale().toDouble(trimmed, &ok);
+    const double value = locale.toDouble(trimmed, &ok);
     // Infinities and NaN would reach OpenGL unlimited: they count as no number.
     if (!ok || !std::isfinite(value)) {
-        Raise(QString::fromUtf8("'%1' ist kein gültiger Gleitkommawert").arg(trimmed));
-    }
-    if (low != high) {
-        value = std::clamp(value, low, high);
+        return std::nullopt;
     }
     return value;
+}
+
+double GetFieldValue(const QString& text, double low, double high) {
+    const QString trimmed = TrimmedFieldText(text);
+    std::optional<double> value = FieldNumber(trimmed);
+    if (value && low != high) {
+        value = std::clamp(*value, low, high);
+    }
+    // The values are stored as singles, which could not hold a larger one.
+    if (!value || std::abs(*value) > std::numeric_limits<float>::max()) {
+        Raise(
+            QCoreApplication::translate("TPropertyDialog", "'%1' ist kein gültiger Gleitkommawert")
+                .arg(trimmed));
+    }
+    return *value;
 }
 
 TPropertyDialog::TPropertyDialog(TForm1* form, const QString& caption, QSize clientSize)
@@ -238,6 +255,7 @@ TUpDown* TPropertyDialog::AddSpin(const QString& name, TMyEdit* field, const QRe
     spin->SetRange(min, max);
     spin->SetPosition(start);
     spin->SetAssociate(field);
+    spin->SetValueReader(FieldNumber);
     return spin;
 }
 
@@ -250,7 +268,7 @@ QCheckBox* TPropertyDialog::AddCheckBox(const QString& name, const QString& capt
 }
 
 QCheckBox* TPropertyDialog::AddOnOffBox(const QRect& at) {
-    QCheckBox* box = AddCheckBox("cbOnOff", "Ein", at);
+    QCheckBox* box = AddCheckBox("cbOnOff", tr("Ein"), at);
     box->setLayoutDirection(Qt::RightToLeft);
     return box;
 }
@@ -273,9 +291,9 @@ void TPropertyDialog::ConnectButtons(QPushButton* ende, QPushButton* reset, QPus
     apply->setDefault(true);
     connect(ende, &QPushButton::clicked, this, [this] { btnEndeClick(); });
     connect(reset, &QPushButton::clicked, this,
-            [this] { RunGuarded([this] { btnResetClick(); }); });
+            [this] { RunGuarded([this] { btnResetClick(); }, this); });
     connect(apply, &QPushButton::clicked, this,
-            [this] { RunGuarded([this] { btnApplyClick(); }); });
+            [this] { RunGuarded([this] { btnApplyClick(); }, this); });
 }
 
 void ShowPropertyDialog(TPropertyDialog* dialog) {

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -35,8 +37,13 @@ QString NumberToText(double value);
 // A colour component in 0..1 as the whole percentage a field shows (halves to even).
 QString PercentText(float component);
 
+// The number a field's text stands for (blank counts as 0), read with the comma or the
+// locale's decimal separator; none for a text that is not a finite number.
+std::optional<double> FieldNumber(const QString& text);
+
 // The number a field's text stands for, limited to low..high unless the two are equal.
-// Raises "'<text>' ist kein gültiger Gleitkommawert" for a text that is not a number.
+// Raises "'<text>' ist kein gültiger Gleitkommawert" for a text that is not a number or whose
+// number a single cannot hold.
 double GetFieldValue(const QString& text, double low, double high);
 
 // A field's text without leading and trailing characters of codes 0 to 32.

@@ -22,6 +22,10 @@ void TMyLight::SetWhich(std::uint8_t n) {
 }
 
 void TMyLight::Apply() const {
+    if (AppliedLightNumber != 0 && AppliedLightNumber != LightNumber) {
+        glDisable(AppliedLightNumber);
+    }
+    AppliedLightNumber = LightNumber;
     if (!enabled_) {
         glDisable(LightNumber);
         glDisable(GL_LIGHTING);

@@ -44,7 +44,8 @@ class TMyLight : public QObject, public TLitColours {
     explicit TMyLight(QObject* owner);
 
     // Issues the light's OpenGL calls to the current context. Position and spot direction are
-    // taken with the modelview matrix current at the call.
+    // taken with the modelview matrix current at the call. A light number other than the one
+    // applied before switches that one off first.
     void Apply() const;
 
     // 0 to 7 select GL_LIGHT0 + n; anything above 7 selects GL_LIGHT0.
@@ -94,6 +95,8 @@ class TMyLight : public QObject, public TLitColours {
     bool position_ = false;
     bool spotLight_ = false;
     std::uint32_t LightNumber = 0;  // GL_LIGHT0 + n; 0 until Which is written
+    // The light the last Apply addressed, 0 before the first: switched off when Which moves on.
+    mutable std::uint32_t AppliedLightNumber = 0;
     std::array<double, 4> LightPlace{};
     std::array<double, 3> SpotDirect{};
     TShade shade_ = shFlat;

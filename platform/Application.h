@@ -10,4 +10,7 @@ class TApplication : public QApplication {
 
     // Settings that must be made before the application object exists.
     static void PrepareEnvironment();
+    // Under Wayland, windows do not learn their positions, which the dialogs' placement and
+    // snapping need: unless the user chose a platform, X11 (XWayland) is asked for.
+    static void PreferX11OnWayland();
 };

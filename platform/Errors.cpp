@@ -24,7 +24,7 @@ void Raise(const QString& message) {
     throw TRaisedError(message);
 }
 
-void ReportError(const QString& message) {
+void ReportError(const QString& message, QWidget* parent) {
     if (Sink()) {
         Sink()(message);
         return;
@@ -36,7 +36,7 @@ void ReportError(const QString& message) {
         return;
     }
     boxOpen = true;
-    QMessageBox::critical(nullptr, QCoreApplication::applicationName(), message);
+    QMessageBox::critical(parent, QCoreApplication::applicationName(), message);
     boxOpen = false;
 }
 
@@ -44,10 +44,10 @@ TErrorSink SetErrorSink(TErrorSink sink) {
     return std::exchange(Sink(), std::move(sink));
 }
 
-void RunGuarded(const std::function<void()>& handler) {
+void RunGuarded(const std::function<void()>& handler, QWidget* parent) {
     try {
         handler();
     } catch (const std::exception& e) {
-        ReportError(QString::fromStdString(e.what()));
+        ReportError(QString::fromStdString(e.what()), parent);
     }
 }

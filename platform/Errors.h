@@ -14,12 +14,15 @@ class TRaisedError : public std::runtime_error {
 
 [[noreturn]] void Raise(const QString& message);
 
-// Shows a raised message in the standard error box (or hands it to the installed sink).
-void ReportError(const QString& message);
+class QWidget;
+
+// Shows a raised message in the standard error box (or hands it to the installed sink); a box
+// with a parent opens over that window and gives the focus back to it when closed.
+void ReportError(const QString& message, QWidget* parent = nullptr);
 
 // Tests replace the error box with a sink of their own; an empty function restores the box.
 using TErrorSink = std::function<void(const QString&)>;
 TErrorSink SetErrorSink(TErrorSink sink);
 
-// Runs a handler; whatever it raises is reported and the program goes on.
-void RunGuarded(const std::function<void()>& handler);
+// Runs a handler; whatever it raises is reported (over parent, if given) and the program goes on.
+void RunGuarded(const std::function<void()>& handler, QWidget* parent = nullptr);

@@ -36,7 +36,8 @@ unsigned ShiftStateBits(Qt::KeyboardModifiers modifiers) {
     if (modifiers & Qt::ShiftModifier) {
         bits |= kShiftBit;
     }
-    if (modifiers & Qt::AltModifier) {
+    // Ctrl stands in for Alt, which most window managers keep for dragging windows.
+    if (modifiers & (Qt::AltModifier | Qt::ControlModifier)) {
         bits |= kAltBit;
     }
     return bits;

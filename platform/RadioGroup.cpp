@@ -11,10 +11,12 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int c
     }
     connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked) {
+            UpdateTabStop();
             emit ItemIndexChanged(id);
         }
     });
     LayoutItems();
+    UpdateTabStop();
 }
 
 int TRadioGroup::ItemIndex() const {
@@ -32,6 +34,7 @@ void TRadioGroup::SetItemIndex(int index) {
         checked->setChecked(false);
     }
     group_->setExclusive(true);
+    UpdateTabStop();
 }
 
 int TRadioGroup::Count() const {
@@ -62,5 +65,19 @@ void TRadioGroup::LayoutItems() {
         const int column = i % columns_;
         Item(i)->setGeometry(area.left() + column * columnWidth, area.top() + row * rowHeight,
                              columnWidth, rowHeight);
+    }
+}
+
+// Tab stops at the chosen item only (the first while none is chosen), so that Space there
+// cannot change the choice unseen; the arrow keys move the choice from it.
+void TRadioGroup::UpdateTabStop() {
+    QAbstractButton* stop = group_->checkedButton();
+    if (stop == nullptr) {
+        stop = group_->button(0);
+    }
+    for (QAbstractButton* button : group_->buttons()) {
+        const Qt::FocusPolicy policy = button->focusPolicy();
+        button->setFocusPolicy(button == stop ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                              : Qt::FocusPolicy(policy & ~Qt::TabFocus));
     }
 }

@@ -26,6 +26,7 @@ class TRadioGroup : public QGroupBox {
 
   private:
     void LayoutItems();
+    void UpdateTabStop();
 
     QButtonGroup* group_;
     int columns_;

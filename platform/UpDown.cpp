@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -53,10 +54,16 @@ void TUpDown::Step(int delta) {
     SetPosition(int(std::clamp<long long>(next, min_, max_)));
 }
 
-// The edit's text when it holds a whole number, else the last position.
+// The edit's number rounded to a whole one (halves to even) and kept in range; the last
+// position when the edit holds no number.
 int TUpDown::CurrentValue() const {
     if (associate_ == nullptr) {
         return position_;
+    }
+    if (reader_) {
+        const std::optional<double> value = reader_(associate_->text());
+        return value ? int(std::clamp(std::nearbyint(*value), double(min_), double(max_)))
+                     : position_;
     }
     bool ok = false;
     const long long value = associate_->text().trimmed().toLongLong(&ok);

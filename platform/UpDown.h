@@ -2,6 +2,10 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 class QLineEdit;
 class QToolButton;
 
@@ -24,8 +28,13 @@ class TUpDown : public QWidget {
     void SetPosition(int position);
     int Position() const { return position_; }
 
-    // One click: +1 for up, -1 for down.
+    // One click: +1 for up, -1 for down, from the number the edit shows.
     void Step(int delta);
+
+    // How the edit's text is read as a number; none for a text that is no number. Without a
+    // reader only whole numbers are read.
+    using TValueReader = std::function<std::optional<double>(const QString&)>;
+    void SetValueReader(TValueReader reader) { reader_ = std::move(reader); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,4 +50,5 @@ class TUpDown : public QWidget {
     int min_ = 0;
     int max_ = 100;
     int position_ = 0;
+    TValueReader reader_;
 };

@@ -163,7 +163,8 @@ void CompileGlyph(GLuint list, const TGlyph& glyph, double depth) {
 }
 
 void ShowBuildFailure(const QString& face) {
-    ShowMessageBox("Fehler", "Konnte Font " + face + " nicht installieren!");
+    ShowMessageBox(TMyFont::tr("Fehler"),
+                   TMyFont::tr("Konnte Font %1 nicht installieren!").arg(face));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "scene/MySkyBox.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <map>
 
 #include "camera/Camera.h"
 #include "platform/GLPlatform.h"
@@ -29,29 +33,72 @@ constexpr TCorner kFaceCorners[TSkyBox::FaceCount][4] = {
     {{0, 0, 1, 0, 0}, {1, 0, 1, 0, 1}, {1, 1, 1, 1, 1}, {0, 1, 1, 1, 0}},  // RT, x max
 };
 
-TNames FileNames(const QString& baseName, const QString& code, const QString& extension) {
-    TNames names;
+// The files of a folder by their lower-case names, so that a set copied from a system that
+// ignores case ("S-BK.JPG", "s-bk.jpg") is found; an exact name always wins.
+class TFolder {
+  public:
+    explicit TFolder(const QString& path) : path_(path.isEmpty() ? QString(".") : path) {
+        QStringList names = QDir(path_).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        for (const QString& name : names) {
+            byLowerCase_.try_emplace(name.toLower(), name);  // sorted: the first one wins
+        }
+    }
+
+    // The path of the file of this name, or an empty string when there is none.
+    QString Find(const QString& name) const {
+        const QString exact = path_ + "/" + name;
+        if (QFileInfo(exact).isFile()) {
+            return exact;
+        }
+        const auto match = byLowerCase_.find(name.toLower());
+        return match == byLowerCase_.end() ? QString() : path_ + "/" + match->second;
+    }
+
+  private:
+    QString path_;
+    std::map<QString, QString> byLowerCase_;
+};
+
+struct TSet {
+    TNames names;  // as the set is named
+    TNames paths;  // as found on disk; empty where missing
+
+    int Found() const {
+        return int(std::count_if(paths.begin(), paths.end(),
+                                 [](const QString& p) { return !p.isEmpty(); }));
+    }
+    bool Complete() const { return Found() == TSkyBox::FaceCount; }
+    QStringList Missing() const {
+        QStringList missing;
+        for (int i = 0; i < TSkyBox::FaceCount; ++i) {
+            if (paths[i].isEmpty()) {
+                missing << names[i];
+            }
+        }
+        return missing;
+    }
+};
+
+TSet FindSet(const TFolder& folder, const QString& baseName, const QString& code,
+             const QString& extension) {
+    TSet set;
     for (int i = 0; i < TSkyBox::FaceCount; ++i) {
-        names[i] = "./" + baseName + kFaceCodes[i] + code + extension;
+        set.names[i] = baseName + kFaceCodes[i] + code + extension;
+        set.paths[i] = folder.Find(set.names[i]);
     }
-    return names;
+    return set;
 }
 
-bool AllExist(const TNames& names) {
-    bool all = true;
-    for (const QString& name : names) {
-        all = QFileInfo(name).isFile() && all;
-    }
-    return all;
-}
-
-void LoadImage(std::unique_ptr<TVindralBmp>& image, const QString& fileName) {
+// False when the file could not be read: its face is left without a texture.
+bool LoadImage(std::unique_ptr<TVindralBmp>& image, const QString& fileName) {
     if (!image) {
         image = std::make_unique<TVindralBmp>();
     }
-    image->LoadFile(fileName);  // a file that cannot be read leaves its face without a texture
+    const bool loaded = image->LoadFile(fileName);
     image->SetWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
     image->CreateTexture();
+    return loaded;
 }
 
 }  // namespace
@@ -77,30 +124,39 @@ TSkyBox::~TSkyBox() {
 void TSkyBox::LoadTextures() {
     Ready = false;
     DetailsLoaded = false;
-    TNames faces = FileNames(BaseName, "", ".jpg");
-    TNames details = FileNames(BaseName, kDetailCode, ".jpg");
-    const bool jpgFaces = AllExist(faces);
-    const bool jpgDetails = AllExist(details);
+    MissingFaces.clear();
+    DamagedFaces.clear();
+    const TFolder folder(Folder);
+    TSet faces = FindSet(folder, BaseName, "", ".jpg");
+    TSet details = FindSet(folder, BaseName, kDetailCode, ".jpg");
+    const bool jpgFaces = faces.Complete();
+    const bool jpgDetails = details.Complete();
     bool bmpFaces = false;
     bool bmpDetails = false;
     if (!jpgFaces) {
         // .jpg and .bmp faces are never mixed; .jpg details may go with .bmp faces.
-        faces = FileNames(BaseName, "", ".bmp");
+        const TSet jpg = faces;
+        faces = FindSet(folder, BaseName, "", ".bmp");
         if (!jpgDetails) {
-            details = FileNames(BaseName, kDetailCode, ".bmp");
+            details = FindSet(folder, BaseName, kDetailCode, ".bmp");
         }
-        bmpFaces = AllExist(faces);
-        bmpDetails = !jpgDetails && AllExist(details);
+        bmpFaces = faces.Complete();
+        bmpDetails = !jpgDetails && details.Complete();
+        if (!bmpFaces) {
+            MissingFaces = (jpg.Found() >= faces.Found() ? jpg : faces).Missing();
+        }
     }
     if (!jpgFaces && !bmpFaces) {
         return;
     }
     glEnable(GL_TEXTURE_2D);
     for (int i = 0; i < FaceCount; ++i) {
-        LoadImage(Faces[i], faces[i]);
+        if (!LoadImage(Faces[i], faces.paths[i])) {
+            DamagedFaces << faces.names[i];
+        }
         FacesLoaded = true;
         if (jpgDetails || bmpDetails) {
-            LoadImage(Details[i], details[i]);
+            LoadImage(Details[i], details.paths[i]);
             DetailsLoaded = true;
         }
     }

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -23,8 +24,8 @@ class TSkyBox {
     TSkyBox(const TSkyBox&) = delete;
     TSkyBox& operator=(const TSkyBox&) = delete;
 
-    // Loads a complete set of faces (and details) from the working directory and builds the list;
-    // needs the view's context current.
+    // Loads a complete set of faces (and details) from Folder and builds the list; needs the
+    // view's context current. Names match whatever their case; an exact name wins.
     void LoadTextures();
     bool BuildList(double sizeX, double sizeY, double sizeZ);
     // Draws the box around the eye of the camera behind `camera`; leaves the state as it found it.
@@ -39,4 +40,10 @@ class TSkyBox {
     QString BaseName;
     bool DetailsLoaded = false;
     bool Ready = false;
+    // Where the face files are looked up; empty means the working directory.
+    QString Folder;
+    // After LoadTextures, the face files that kept the box from being complete: those of the
+    // nearest set that do not exist, and those that exist but could not be read.
+    QStringList MissingFaces;
+    QStringList DamagedFaces;
 };

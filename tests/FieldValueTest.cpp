@@ -49,13 +49,35 @@ TEST(FieldValueTest, TextsThatAreNoNumberRaiseTheConversionError) {
     }
 }
 
-TEST(FieldValueTest, EnglishTextsReadWithFullStop) {
-    LocaleScope english(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(GetFieldValue("12.5", 0, 0), 12.5);
-    EXPECT_THROW(GetFieldValue("12,5", 0, 0), TRaisedError);
-    EXPECT_THROW(GetFieldValue("1,000", 0, 0), TRaisedError);
-    EXPECT_EQ(NumberToText(-0.25), "-0.25");
-    EXPECT_EQ(NumberToText(1234567), "1234567");
+// The fields are made for the comma; any locale's own decimal separator reads as well.
+TEST(FieldValueTest, OtherLocalesReadTheirSeparatorAndTheComma) {
+    for (const QLocale::Language language : {QLocale::English, QLocale::C}) {
+        LocaleScope locale(language,
+                           language == QLocale::C ? QLocale::AnyTerritory : QLocale::UnitedStates);
+        const std::string name = QLocale().name().toStdString();
+        EXPECT_EQ(GetFieldValue("12.5", 0, 0), 12.5) << name;
+        EXPECT_EQ(GetFieldValue("-0,25", 0, 0), -0.25) << name;
+        EXPECT_EQ(GetFieldValue("1,000", 0, 0), 1.0) << name;  // a comma is never grouping
+        EXPECT_THROW(GetFieldValue("1,000.5", 0, 0), TRaisedError) << name;
+        EXPECT_EQ(NumberToText(-0.25), "-0.25") << name;
+        EXPECT_EQ(NumberToText(1234567), "1234567") << name;
+    }
+}
+
+// Every value ends as a single: a number beyond its range is no number, unless the limits
+// pull it back.
+TEST(FieldValueTest, NumbersASingleCannotHoldRaiseTheConversionError) {
+    LocaleScope german(QLocale::German, QLocale::Germany);
+    const QString fortyNines(40, QChar('9'));
+    const QString floatMax = QString::number(double(std::numeric_limits<float>::max()), 'f', 0);
+    for (const QString& text :
+         {fortyNines, "-" + fortyNines, floatMax + "0", "-" + floatMax + "0"}) {
+        EXPECT_THROW(GetFieldValue(text, 0, 0), TRaisedError) << text.toStdString();
+    }
+    EXPECT_EQ(GetFieldValue(floatMax, 0, 0), double(std::numeric_limits<float>::max()));
+    EXPECT_EQ(GetFieldValue("-" + floatMax, 0, 0), -double(std::numeric_limits<float>::max()));
+    EXPECT_EQ(GetFieldValue(fortyNines, 0, 100), 100);
+    EXPECT_EQ(GetFieldValue("-" + fortyNines, 0, 90), 0);
 }
 
 TEST(FieldValueTest, GermanNumbersWriteWithCommaAndFifteenDigits) {

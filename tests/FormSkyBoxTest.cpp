@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -156,4 +157,91 @@ TEST_F(FormSkyBox, WithoutACompleteSetTheViewsShowTheClearColour) {
     const Frame pixels(form->DCLeft, form->RCLeft, *form, form->SkyBoxLeft, form->CameraRefLeft,
                        form->FontLeft);
     EXPECT_EQ(pixels.At(2, pixels.Height() - 3), kClearGreen);
+}
+
+namespace {
+
+// The working directory (this fixture's temporary folder) and a second place, as the program
+// gets them: the working directory first, then its data folder.
+class SkyBoxPlaces : public FormSkyBox {
+  protected:
+    void SetUp() override {
+        FormSkyBox::SetUp();
+        for (int i = 0; i < 6; ++i) {
+            WriteFile(data.path(), QString("S-%1.jpg").arg(kCodes[i]),
+                      SolidImage(".jpg", 16, 200, 200, 200));
+        }
+    }
+
+    void Create() {
+        form = std::make_unique<TForm1>(QStringList{QString(), data.path()});
+        form->Timer1->stop();
+    }
+
+    void Remove(const QString& folder, const char* code) {
+        ASSERT_TRUE(QFile::remove(QString("%1/S-%2.jpg").arg(folder, code)));
+    }
+
+    QTemporaryDir data;
+};
+
+}  // namespace
+
+TEST_F(SkyBoxPlaces, TheWorkingDirectoryComesFirst) {
+    Create();
+    EXPECT_EQ(form->SkyBoxFolder, "");
+    EXPECT_EQ(form->SkyBoxReport, "");
+    for (TSkyBox* sky : {form->SkyBoxLeft, form->SkyBoxRight}) {
+        ASSERT_TRUE(sky->Ready);
+        EXPECT_EQ(sky->Faces[0]->FileName, "./S-BK.jpg");
+    }
+}
+
+TEST_F(SkyBoxPlaces, WithoutAUsableOneThereTheDataFolderServesBothViews) {
+    const struct {
+        const char* what;
+        std::function<void(const QString& dir)> spoil;
+    } cases[] = {
+        {"a face missing", [](const QString& d) { QFile::remove(d + "/S-UP.jpg"); }},
+        {"a face damaged",
+         [](const QString& d) {
+             WriteFile(d, "S-FR.jpg", {0xFF, 0xD8});
+         }},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        c.spoil(dir.path());
+        Create();
+        EXPECT_EQ(form->SkyBoxFolder, data.path()) << c.what;
+        EXPECT_EQ(form->SkyBoxReport, "") << c.what;
+        for (TSkyBox* sky : {form->SkyBoxLeft, form->SkyBoxRight}) {
+            ASSERT_TRUE(sky->Ready) << c.what;
+            EXPECT_EQ(sky->Faces[0]->FileName, data.path() + "/S-BK.jpg") << c.what;
+        }
+        form.reset();
+    }
+}
+
+// Said once, naming every place tried; the picture stays what the working directory gives.
+TEST_F(SkyBoxPlaces, WhenNoPlaceHoldsOneTheReportNamesEachPlaceAndItsFaces) {
+    Remove(dir.path(), "UP");
+    Remove(dir.path(), "RT");
+    WriteFile(data.path(), "S-DN.jpg", {0xFF, 0xD8});
+    Create();
+    EXPECT_EQ(form->SkyBoxFolder, "");
+    EXPECT_EQ(form->SkyBoxReport,
+              QString("keine brauchbare Sky Box in %1 (fehlt: S-UP.jpg, S-RT.jpg) oder %2 "
+                      "(nicht lesbar: S-DN.jpg)")
+                  .arg(QDir(dir.path()).absolutePath(), data.path()));
+    EXPECT_FALSE(form->SkyBoxLeft->Ready);
+    EXPECT_FALSE(form->SkyBoxRight->Ready);
+}
+
+TEST_F(SkyBoxPlaces, ADamagedSetInTheOnlyPlaceIsDrawnAsItIsAndReported) {
+    WriteFile(dir.path(), "S-FR.jpg", {0xFF, 0xD8});
+    form = std::make_unique<TForm1>(QStringList{QString()});
+    form->Timer1->stop();
+    EXPECT_TRUE(form->SkyBoxLeft->Ready);
+    EXPECT_EQ(form->SkyBoxReport, QString("keine brauchbare Sky Box in %1 (nicht lesbar: S-FR.jpg)")
+                                      .arg(QDir(dir.path()).absolutePath()));
 }

@@ -24,6 +24,8 @@ namespace {
 using namespace expect;
 
 constexpr double kRightSpeed = 0.31415926535;
+// The camera matrices come back through OpenGL's single-precision matrix stack.
+constexpr double kReadBack = 1e-4;
 
 class Input : public ::testing::Test {
   protected:
@@ -224,8 +226,49 @@ TEST_F(Input, ATickWithEveryRotationOnTurnsAboutEachAxisInTurn) {
     form->Timer1Timer();
     EXPECT_MATRIX_NEAR(ticked(leftBefore, 1.0), M(form->CameraLeft));
     EXPECT_MATRIX_NEAR(ticked(rightBefore, kRightSpeed), M(form->CameraRight));
-    EXPECT_TRUE(form->CameraLeft->ShiftLatch);
-    EXPECT_TRUE(form->CameraRight->ShiftLatch);
+}
+
+// The ticks turn with Shift but leave the latches as the user's keys set them.
+TEST_F(Input, TicksLeaveTheModifierLatchesAsTheyWere) {
+    form->AutoRotateX = form->AutoRotateY = form->AutoRotateZ = true;
+    const struct {
+        bool shift;
+        bool alt;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        for (TCamera* camera : {form->CameraLeft, form->CameraRight}) {
+            camera->ShiftLatch = c.shift;
+            camera->AltLatch = c.alt;
+        }
+        form->Timer1Timer();
+        for (const TCamera* camera : {form->CameraLeft, form->CameraRight}) {
+            EXPECT_EQ(camera->ShiftLatch, c.shift) << c.shift << c.alt;
+            EXPECT_EQ(camera->AltLatch, c.alt) << c.shift << c.alt;
+        }
+    }
+}
+
+// After a few ticks of the start-up rotation the drags still do what the help labels say.
+TEST_F(Input, AfterTicksALeftDragMovesSidewaysAndARightDragTurns) {
+    for (int i = 0; i < 3; ++i) {
+        form->Timer1Timer();
+    }
+    const TMatrix4 leftBefore = M(form->CameraLeft);
+    const TMatrix4 rightBefore = M(form->CameraRight);
+    QTest::mousePress(left, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(left, QPoint(110, 100));
+    QTest::mouseRelease(left, Qt::LeftButton, {}, QPoint(110, 100));
+    EXPECT_MATRIX_NEAR(Product(Translation(-0.5, 0, 0), leftBefore), M(form->CameraLeft));
+    EXPECT_MATRIX_NEAR(Product(Translation(-0.5 * kRightSpeed, 0, 0), rightBefore),
+                       M(form->CameraRight));
+
+    const TMatrix4 turnedFrom = M(form->CameraLeft);
+    QTest::mousePress(left, Qt::RightButton, {}, QPoint(100, 100));
+    QTest::mouseMove(left, QPoint(110, 100));
+    QTest::mouseRelease(left, Qt::RightButton, {}, QPoint(110, 100));
+    EXPECT_MATRIX_NEAR(WithTranslation(Product(RotationY(-0.5), turnedFrom), turnedFrom[12],
+                                       turnedFrom[13], turnedFrom[14]),
+                       M(form->CameraLeft));
 }
 
 // Only the turn about the vertical axis is on at start, and the running timer drives it.
@@ -295,15 +338,60 @@ TEST_F(Input, USwitchesBothCamerasAndTheHelpTextsAndBackAgain) {
     }
 }
 
-TEST_F(Input, ReleasingAltClearsOnlyTheLeftCamerasLatch) {
-    SendKey(QEvent::KeyPress, Qt::Key_Alt);
-    EXPECT_TRUE(form->CameraLeft->AltLatch);
-    EXPECT_TRUE(form->CameraRight->AltLatch);
-    SendKey(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
-    EXPECT_FALSE(form->CameraLeft->AltLatch);
-    EXPECT_TRUE(form->CameraRight->AltLatch);
-    Leave(right);
-    EXPECT_FALSE(form->CameraRight->AltLatch);
+// Whatever key is let go, both cameras drop the modifiers no longer held, so the right one
+// keeps moving by its speed factor of the left one's steps.
+TEST_F(Input, AKeyReleaseClearsTheLatchesOfBothCameras) {
+    const struct {
+        int key;
+        Qt::KeyboardModifiers whileHeld;
+    } cases[] = {
+        {Qt::Key_D, Qt::NoModifier}, {Qt::Key_R, Qt::NoModifier}, {Qt::Key_Alt, Qt::AltModifier}};
+    for (const auto& c : cases) {
+        // A key that is no command, with Shift and ALT held, latches both on both cameras.
+        SendKey(QEvent::KeyPress, Qt::Key_B, Qt::ShiftModifier | Qt::AltModifier);
+        SendKey(QEvent::KeyPress, c.key);
+        SendKey(QEvent::KeyRelease, c.key, c.whileHeld);
+        form->Timer1->stop();
+        EXPECT_FALSE(form->CameraRight->ShiftLatch) << c.key;
+        EXPECT_FALSE(form->CameraRight->AltLatch) << c.key;
+
+        TMatrix4 leftBefore = M(form->CameraLeft);
+        TMatrix4 rightBefore = M(form->CameraRight);
+        QTest::mousePress(left, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(left, QPoint(110, 100));
+        QTest::mouseRelease(left, Qt::LeftButton, {}, QPoint(110, 100));
+        const double leftDrag = M(form->CameraLeft)[12] - leftBefore[12];
+        EXPECT_NEAR(leftDrag, -0.5, kReadBack) << c.key;
+        EXPECT_NEAR(M(form->CameraRight)[12] - rightBefore[12], kRightSpeed * leftDrag, kReadBack)
+            << c.key;
+
+        leftBefore = M(form->CameraLeft);
+        rightBefore = M(form->CameraRight);
+        Wheel(left, 120);
+        const double leftWheel = M(form->CameraLeft)[14] - leftBefore[14];
+        EXPECT_NEAR(leftWheel, 1.0 / 3, kReadBack) << c.key;
+        EXPECT_NEAR(M(form->CameraRight)[14] - rightBefore[14], kRightSpeed * leftWheel, kReadBack)
+            << c.key;
+    }
+}
+
+// Ctrl gives the sixty-fold steps where the window manager keeps Alt for itself.
+TEST_F(Input, CtrlSpeedsTheWheelUpSixtyFoldLikeAlt) {
+    const auto wheelStep = [&] {
+        const double before = M(form->CameraLeft)[14];
+        Wheel(left, 120);
+        return M(form->CameraLeft)[14] - before;
+    };
+    const double plain = 1.0 / 3;  // a notch of 120 without a button
+    EXPECT_NEAR(wheelStep(), plain, kReadBack);
+    for (int key : {Qt::Key_Control, Qt::Key_Alt}) {
+        const Qt::KeyboardModifier held =
+            key == Qt::Key_Control ? Qt::ControlModifier : Qt::AltModifier;
+        SendKey(QEvent::KeyPress, key);
+        EXPECT_NEAR(wheelStep(), 60 * plain, kReadBack) << key;
+        SendKey(QEvent::KeyRelease, key, held);
+        EXPECT_NEAR(wheelStep(), plain, kReadBack) << key;
+    }
 }
 
 // The radio group would take the arrow keys for itself; the window gets them first.

@@ -36,7 +36,7 @@ TEST(KeyMapping, QtKeysBecomeWindowSystemKeyNumbers) {
     }
 }
 
-TEST(KeyMapping, OnlyShiftAndAltReachTheBitSet) {
+TEST(KeyMapping, ShiftAndAltOrCtrlReachTheBitSet) {
     const struct {
         Qt::KeyboardModifiers modifiers;
         unsigned bits;
@@ -45,8 +45,10 @@ TEST(KeyMapping, OnlyShiftAndAltReachTheBitSet) {
         {Qt::ShiftModifier, 1},
         {Qt::AltModifier, 2},
         {Qt::ShiftModifier | Qt::AltModifier, 3},
-        {Qt::ControlModifier | Qt::MetaModifier | Qt::KeypadModifier, 0},
+        {Qt::MetaModifier | Qt::KeypadModifier, 0},
+        {Qt::ControlModifier, 2},
         {Qt::ControlModifier | Qt::AltModifier, 2},
+        {Qt::ShiftModifier | Qt::ControlModifier, 3},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ShiftStateBits(c.modifiers), c.bits);

@@ -6,6 +6,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <QMessageBox>
 
 #include "dialogs/LightProperties.h"
 #include "dialogs/MyEdit.h"
@@ -97,8 +101,7 @@ TEST_F(LightDialog, FocusVisitsTheControlsInTheDesignedOrder) {
                                     "cbDirection",
                                     "cbPosition",
                                     "cbSpotlight",
-                                    "Flat",
-                                    "Smooth",
+                                    "Smooth",  // the chosen item only
                                     "btnEnde",
                                     "btnApply",
                                     "btnReset",
@@ -280,6 +283,11 @@ TEST_F(LightDialog, ANumberThatIsNoneStopsTheApplyAtItsField) {
         {&TFLightProperties::EdtLightPosY, " 5- ", true, false, false},
         {&TFLightProperties::edtSpecularRed, "1,2,3", true, true, false},
         {&TFLightProperties::edtQuelle, "+-", true, true, true},
+        // A number no single can hold.
+        {&TFLightProperties::EdtLightPosY, "9999999999999999999999999999999999999999", true, false,
+         false},
+        {&TFLightProperties::EdtLightDirectionX, "-340282356779733661637539395458142568448", true,
+         false, false},
     };
     for (const Case& c : cases) {
         form->SetLightDefaults(form->LightRefLeft);
@@ -308,6 +316,149 @@ TEST_F(LightDialog, ANumberThatIsNoneStopsTheApplyAtItsField) {
         EXPECT_TRUE(Light().Enabled()) << c.text;
         EXPECT_TRUE(NeitherViewRendered()) << "repainted after a failed apply";
     }
+}
+
+// The dialog shows one light; no other, unseen one may go on lighting the left view.
+TEST_F(LightDialog, AnotherQuelleSwitchesTheFormerLightOff) {
+    SendActivation(dialog.get());
+    dialog->cbOnOff->setChecked(true);
+    dialog->btnApplyClick();
+    MakeCurrent(form->DCLeft, form->RCLeft);
+    ASSERT_TRUE(glIsEnabled(GL_LIGHT1));
+    dialog->edtQuelle->setText("2");
+    dialog->btnApplyClick();
+    MakeCurrent(form->DCLeft, form->RCLeft);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT1));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT2));
+}
+
+// Under any locale a fraction can be typed with its decimal separator or the comma; numbers
+// are shown with the locale's separator.
+TEST_F(LightDialog, NumbersFollowTheUsersLocale) {
+    const struct {
+        QLocale::Language language;
+        QLocale::Territory territory;
+        const char* typedX;
+        float x;
+        const char* shownZ;
+    } cases[] = {
+        {QLocale::German, QLocale::Germany, "0.5", 5.0f, "0,300000011920929"},
+        {QLocale::English, QLocale::UnitedStates, "0.5", 0.5f, "0.300000011920929"},
+        {QLocale::C, QLocale::AnyTerritory, "0.5", 0.5f, "0.300000011920929"},
+    };
+    for (const auto& c : cases) {
+        LocaleScope locale(c.language, c.territory);
+        const std::string name = QLocale().name().toStdString();
+        SendActivation(dialog.get());
+        for (TMyEdit* field : {dialog->EdtLightPosX, dialog->EdtLightPosY}) {
+            field->setText("");
+        }
+        QTest::keyClicks(dialog->EdtLightPosX, c.typedX);
+        QTest::keyClicks(dialog->EdtLightPosY, "-0,25");
+        dialog->btnApplyClick();
+        EXPECT_EQ(Light().LightPlaceX(), c.x) << name;
+        EXPECT_EQ(Light().LightPlaceY(), -0.25f) << name;
+
+        Light().SetLightPlaceZ(0.3f);
+        SendActivation(dialog.get());
+        EXPECT_EQ(dialog->EdtLightPosZ->text().toStdString(), c.shownZ) << name;
+        // What is shown applies unchanged.
+        dialog->btnApplyClick();
+        EXPECT_EQ(Light().LightPlaceZ(), 0.3f) << name;
+    }
+}
+
+// A spin button steps from the number the field shows, not from where it last stood.
+TEST_F(LightDialog, SpinButtonsStepFromTheFieldsNumber) {
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    SendActivation(dialog.get());
+    const struct {
+        TMyEdit* field;
+        TUpDown* spin;
+        const char* text;
+        int delta;
+        const char* after;
+    } cases[] = {
+        {dialog->EdtLightPosY, dialog->UpDown18, "99,5", 1, "100"},
+        {dialog->EdtLightPosX, dialog->UpDown15, "12,4", 1, "13"},
+        {dialog->EdtLightPosZ, dialog->UpDown17, "-3,5", -1, "-5"},  // -4, halves to even
+        {dialog->EdtLightDirectionX, dialog->UpDown20, "", 1, "1"},
+        {dialog->EdtLightPosW, dialog->UpDown19, "250", -1, "99"},  // limited first
+        {dialog->edtCutOff, dialog->UpDown13, "45", 1, "46"},
+        {dialog->edtAmbientRed, dialog->UpDown1, "100", 1, "100"},  // no wrap
+    };
+    for (const auto& c : cases) {
+        c.field->setText(c.text);
+        QToolButton* arrow = nullptr;
+        for (QToolButton* button : c.spin->findChildren<QToolButton*>()) {
+            if (button->arrowType() == (c.delta > 0 ? Qt::UpArrow : Qt::DownArrow)) {
+                arrow = button;
+            }
+        }
+        ASSERT_NE(arrow, nullptr);
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        EXPECT_EQ(c.field->text().toStdString(), c.after) << "'" << c.text << "'";
+    }
+    // A text that is no number leaves the spin button's own position to step from.
+    dialog->edtQuelle->setText("5-");
+    dialog->UpDown14->Step(1);
+    EXPECT_EQ(dialog->edtQuelle->text(), "2");
+}
+
+// Tab lands on the chosen item, where Space cannot change the choice; the arrows move it.
+TEST_F(LightDialog, TabLandsOnTheChosenShadeAndArrowsMoveTheChoice) {
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_EQ(dialog->rgSchatten->ItemIndex(), 1);
+    QRadioButton* flat = dialog->rgSchatten->Item(0);
+    QRadioButton* smooth = dialog->rgSchatten->Item(1);
+    dialog->cbSpotlight->setFocus();
+    QTest::keyClick(dialog->cbSpotlight, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), smooth);
+    QTest::keyClick(smooth, Qt::Key_Space);
+    EXPECT_EQ(dialog->rgSchatten->ItemIndex(), 1);
+
+    QTest::keyClick(smooth, Qt::Key_Up);
+    EXPECT_EQ(dialog->rgSchatten->ItemIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), flat);
+    QTest::keyClick(flat, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->btnEnde);
+    QTest::keyClick(dialog->btnEnde, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), flat);
+    QTest::keyClick(flat, Qt::Key_Down);
+    EXPECT_EQ(dialog->rgSchatten->ItemIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), smooth);
+}
+
+// The bad-number box opens over the dialog whose field is wrong, and closing it gives the
+// focus back to that field.
+TEST_F(LightDialog, TheErrorBoxBelongsToTheDialog) {
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    const TErrorSink previous = SetErrorSink({});
+    QWidget* boxParent = nullptr;
+    QString boxText;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            closer.stop();
+            boxParent = box->parentWidget();
+            boxText = box->text();
+            box->accept();
+        }
+    });
+    closer.start(10);
+    dialog->EdtLightPosX->setFocus();
+    dialog->EdtLightPosX->setText("1,2,3");
+    QTest::keyClick(dialog->EdtLightPosX, Qt::Key_Return);
+    SetErrorSink(previous);
+    EXPECT_EQ(boxText, QString::fromUtf8("'1,2,3' ist kein gültiger Gleitkommawert"));
+    EXPECT_EQ(boxParent, dialog.get());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::focusWidget() == dialog->EdtLightPosX; }));
 }
 
 TEST_F(LightDialog, TheLightCanBeSwitchedOffAndOn) {

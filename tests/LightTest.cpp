@@ -235,15 +235,36 @@ TEST_F(LightTest, PlacementTakesTheModelviewMatrixOfTheCall) {
     ExpectValue({5, 4, 6, 0}, LightValue(GL_LIGHT3, GL_POSITION), 4, "directional");
 }
 
-TEST_F(LightTest, ChangingWhichLeavesTheFormerLightOn) {
+// Only the chosen light may light the scene: the one applied before goes off, keeping its
+// parameters, whether the light is on or off.
+TEST_F(LightTest, ChangingWhichSwitchesTheFormerLightOff) {
     GiveDistinctValues(light_);
     light_.SetWhich(1);
     light_.Apply();
     light_.SetWhich(2);
     light_.SetAmbientRed(0.95f);
     light_.Apply();
-    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT1));
     EXPECT_TRUE(glIsEnabled(GL_LIGHT2));
     EXPECT_FLOAT_EQ(LightValue(GL_LIGHT1, GL_AMBIENT)[0], 0.1f);
     EXPECT_FLOAT_EQ(LightValue(GL_LIGHT2, GL_AMBIENT)[0], 0.95f);
+
+    light_.SetEnabled(false);
+    light_.SetWhich(0);
+    light_.Apply();
+    light_.SetEnabled(true);
+    light_.SetWhich(1);
+    light_.Apply();
+    for (int n = 0; n < 8; ++n) {
+        EXPECT_EQ(glIsEnabled(GL_LIGHT0 + n), n == 1 ? GL_TRUE : GL_FALSE) << "light " << n;
+    }
+
+    // Another light's own number is not this light's to switch off.
+    TMyLight other(&owner_);
+    GiveDistinctValues(other);
+    other.SetWhich(5);
+    other.Apply();
+    light_.Apply();
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT5));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
 }

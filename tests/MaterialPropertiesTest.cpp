@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <array>
 
@@ -69,7 +70,7 @@ TEST_F(MaterialDialog, ControlsStandWhereTheDesignPutsThem) {
     // Focus: colours row by row, the three groups, Shininess, then the buttons and "Ein".
     QStringList order;
     QWidget* widget = dialog->edtAmbientRed;
-    for (int i = 0; i < 26; ++i) {
+    for (int i = 0; i < 20; ++i) {
         order << (widget->objectName().isEmpty() ? static_cast<QAbstractButton*>(widget)->text()
                                                  : widget->objectName());
         do {
@@ -79,9 +80,34 @@ TEST_F(MaterialDialog, ControlsStandWhereTheDesignPutsThem) {
     EXPECT_EQ(order.mid(0, 5).join(' '),
               "edtAmbientRed edtAmbientGreen edtAmbientBlue edtAmbientAlpha edtDiffuseRed");
     EXPECT_EQ(order[11], "edtSpecularAlpha");
-    EXPECT_EQ(order.mid(12, 9).join('|'),
-              "Front|Back|Front and Back|Front|Back|Front and Back|Front|Back|Front and Back");
-    EXPECT_EQ(order.mid(21).join(' '), "edtShining btnEnde btnApply btnReset cbOnOff");
+    // One stop per group: its first item while none is chosen.
+    EXPECT_EQ(order.mid(12, 3).join('|'), "Front|Front|Front");
+    EXPECT_EQ(order.mid(15).join(' '), "edtShining btnEnde btnApply btnReset cbOnOff");
+}
+
+// Tab lands on each group's chosen item; the arrows move the choice within the group.
+TEST_F(MaterialDialog, TabLandsOnTheChosenFaceAndArrowsMoveTheChoice) {
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->rgShining->SetItemIndex(1);
+    dialog->rgDiffus->SetItemIndex(2);
+    dialog->rgAmbient->SetItemIndex(0);
+    dialog->edtSpecularAlpha->setFocus();
+    const std::pair<TRadioGroup*, int> stops[] = {
+        {dialog->rgShining, 1}, {dialog->rgDiffus, 2}, {dialog->rgAmbient, 0}};
+    for (const auto& [group, chosen] : stops) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), group->Item(chosen)) << group->title().toStdString();
+    }
+    EXPECT_EQ(dialog->rgAmbient->ItemIndex(), 0);
+    QTest::keyClick(dialog->rgAmbient->Item(0), Qt::Key_Down);
+    EXPECT_EQ(dialog->rgAmbient->ItemIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->rgAmbient->Item(1));
+    QTest::keyClick(dialog->rgAmbient->Item(1), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->edtShining);
+    QTest::keyClick(dialog->edtShining, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->rgAmbient->Item(1));
 }
 
 TEST_F(MaterialDialog, ActivationShowsTheLeftMaterial) {

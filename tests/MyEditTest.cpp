@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "dialogs/MyEdit.h"
+#include "tests/DialogTestSupport.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -32,6 +33,7 @@ struct TypingCase {
 };
 
 TEST(MyEditTest, TypedCharactersFollowKindAndSignRule) {
+    LocaleScope german(QLocale::German, QLocale::Germany);
     const TypingCase cases[] = {
         {{"F"}, "", "12,5", "12,5"},    {{"F"}, "", "1.5", "15"},
         {{"I"}, "", "1,5.2", "152"},    {{"I"}, "", "a b", ""},
@@ -71,6 +73,7 @@ struct FocusCase {
 };
 
 TEST(MyEditTest, FocusChangesTidyTheText) {
+    LocaleScope german(QLocale::German, QLocale::Germany);
     const FocusCase cases[] = {
         {"I", "1.000", "1000", "1000"}, {"I", "1,5", "15", "15"},    {"F", "2.5", "25", "25"},
         {"F", "2,5", "2,5", "2,5"},     {"F", "", "", "0"},          {"I", "-", "-", "-0"},
@@ -84,6 +87,31 @@ TEST(MyEditTest, FocusChangesTidyTheText) {
         EXPECT_EQ(edit->text().toStdString(), c.afterFocusIn) << c.code << " '" << c.text << "'";
         SendFocus(edit.get(), QEvent::FocusOut);
         EXPECT_EQ(edit->text().toStdString(), c.afterFocusOut) << c.code << " '" << c.text << "'";
+    }
+}
+
+// Where the full stop is the decimal separator a float field takes it as well as the comma,
+// and keeps it on entering; an integer field still takes neither.
+TEST(MyEditTest, FloatFieldsTakeTheLocalesDecimalSeparator) {
+    for (const QLocale::Language language : {QLocale::English, QLocale::C}) {
+        LocaleScope locale(language,
+                           language == QLocale::C ? QLocale::AnyTerritory : QLocale::UnitedStates);
+        const std::string name = QLocale().name().toStdString();
+        const TypingCase cases[] = {
+            {{"F"}, "", "12.5", "12.5"},
+            {{"F"}, "", "-0,5", "-0,5"},
+            {{"I"}, "", "1,5.2", "152"},
+        };
+        for (const TypingCase& c : cases) {
+            auto edit = EditWithCodes(c.codes);
+            edit->setText(c.before);
+            QTest::keyClicks(edit.get(), c.typed);
+            EXPECT_EQ(edit->text().toStdString(), c.after) << name << " typed " << c.typed;
+        }
+        auto edit = EditWithCodes({"F"});
+        edit->setText("2.5");
+        SendFocus(edit.get(), QEvent::FocusIn);
+        EXPECT_EQ(edit->text(), "2.5") << name;
     }
 }
 

@@ -104,6 +104,84 @@ TEST_F(SkyBoxSelection, OnlyCompleteSetsAreLoaded) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A set copied from a system that ignores case keeps its names' case; the exact name wins.
+TEST_F(SkyBoxSelection, FaceFilesAreFoundWhateverTheCaseOfTheirNames) {
+    const struct {
+        const char* what;
+        QStringList written;  // {BK} stands for each face code, {bk} for it in lower case
+        QString found;        // the name each face is taken from
+    } cases[] = {
+        {"upper-case extension", {"S-{BK}.JPG"}, "S-{BK}.JPG"},
+        {"all lower case", {"s-{bk}.jpg"}, "s-{bk}.jpg"},
+        {"exact and lower case", {"s-{bk}.jpg", "S-{BK}.jpg"}, "S-{BK}.jpg"},
+        {"two case variants, no exact one", {"s-{bk}.JPG", "S-{bk}.Jpg"}, "S-{bk}.Jpg"},
+        {"bitmaps in upper case", {"S-{BK}.BMP"}, "S-{BK}.BMP"},
+    };
+    for (const auto& c : cases) {
+        InTemporaryFolder caseFolder;
+        const auto named = [](QString pattern, int i) {
+            return pattern.replace("{BK}", kCodes[i]).replace("{bk}", QString(kCodes[i]).toLower());
+        };
+        for (int i = 0; i < 6; ++i) {
+            for (const QString& pattern : c.written) {
+                const QString name = named(pattern, i);
+                WriteFile(QDir::currentPath(), name,
+                          SolidImage(name.right(4).toLower(), 4, 9, 9, 9));
+            }
+        }
+        TSkyBox sky;
+        sky.BaseName = "S";
+        sky.LoadTextures();
+        ASSERT_TRUE(sky.Ready) << c.what;
+        EXPECT_TRUE(sky.MissingFaces.isEmpty()) << c.what;
+        EXPECT_TRUE(sky.DamagedFaces.isEmpty()) << c.what;
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(sky.Faces[i]->FileName, "./" + named(c.found, i)) << c.what;
+            EXPECT_NE(sky.Faces[i]->TextureName, 0u) << c.what;
+        }
+    }
+}
+
+TEST_F(SkyBoxSelection, TheFolderNamesWhereTheFacesAreLookedUp) {
+    QTemporaryDir elsewhere;
+    for (int i = 0; i < 6; ++i) {
+        WriteFile(elsewhere.path(), QString("S-%1.jpg").arg(kCodes[i]),
+                  SolidImage(".jpg", 4, 9, 9, 9));
+    }
+    TSkyBox sky;
+    sky.BaseName = "S";
+    sky.Folder = elsewhere.path();
+    sky.LoadTextures();
+    ASSERT_TRUE(sky.Ready);
+    EXPECT_EQ(sky.Faces[0]->FileName, elsewhere.path() + "/S-BK.jpg");
+}
+
+// What keeps a box from being complete is named: the missing faces of the set that came
+// nearest, or every face of the first choice when there is none at all.
+TEST_F(SkyBoxSelection, TheFacesThatKeepTheBoxIncompleteAreNamed) {
+    const struct {
+        const char* what;
+        int jpgFaces, bmpFaces;
+        QStringList missing;
+    } cases[] = {
+        {"complete", 6, 0, {}},
+        {"one jpg missing", 5, 2, {"S-RT.jpg"}},
+        {"bmp set nearer", 1, 4, {"S-LF.bmp", "S-RT.bmp"}},
+        {"tie goes to jpg", 3, 3, {"S-UP.jpg", "S-LF.jpg", "S-RT.jpg"}},
+        {"nothing", 0, 0, {"S-BK.jpg", "S-FR.jpg", "S-DN.jpg", "S-UP.jpg", "S-LF.jpg", "S-RT.jpg"}},
+    };
+    for (const auto& c : cases) {
+        InTemporaryFolder caseFolder;
+        caseFolder.WriteSet(".jpg", false, c.jpgFaces, 10);
+        caseFolder.WriteSet(".bmp", false, c.bmpFaces, 30);
+        TSkyBox sky;
+        sky.BaseName = "S";
+        sky.LoadTextures();
+        EXPECT_EQ(sky.MissingFaces, c.missing) << c.what;
+        EXPECT_TRUE(sky.DamagedFaces.isEmpty()) << c.what;
+    }
+}
+
 TEST_F(SkyBoxSelection, AnUnreadableFaceLeavesOnlyThatFaceWithoutATexture) {
     folder.WriteSet(".jpg", false, 6, 10);
     WriteFile(QDir::currentPath(), "S-FR.jpg", {0xFF, 0xD8, 0xFF});  // cut short
@@ -114,6 +192,8 @@ TEST_F(SkyBoxSelection, AnUnreadableFaceLeavesOnlyThatFaceWithoutATexture) {
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(sky.Faces[i]->TextureName != 0, i != 1) << kCodes[i];
     }
+    EXPECT_EQ(sky.DamagedFaces, QStringList{"S-FR.jpg"});
+    EXPECT_TRUE(sky.MissingFaces.isEmpty());
     GLboolean texturing = GL_TRUE;
     glGetBooleanv(GL_TEXTURE_2D, &texturing);
     EXPECT_FALSE(texturing);

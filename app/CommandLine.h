@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the command line asks for. With `exit` set the program writes `output` to standard output
+// and `error` to standard error and ends with `exitCode`, opening nothing.
+struct TCommandLine {
+    bool exit = false;
+    int exitCode = 0;
+    QString output;
+    QString error;
+    QString skyBox;           // the folder given with --skybox; empty: the usual places
+    QString language = "de";  // "de" or "en"
+};
+
+// Reads the arguments (the program's name first) without needing an application object.
+TCommandLine ParseCommandLine(const QStringList& arguments);

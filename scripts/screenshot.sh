@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Takes the README's picture: starts the built program from an empty folder on a private Xvfb
+# (no window manager, so the window sits at the top left), and saves its client area.
+# Usage: scripts/screenshot.sh <build folder> <output.png>
+set -euo pipefail
+build=$(cd "$1" && pwd)
+out=$(realpath -m "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$(dirname "$out")"
+empty=$(mktemp -d)
+trap 'rm -rf "$empty"' EXIT
+cd "$empty"
+QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 "$here/with-display.sh" bash -c '
+    "$1/twincam" &
+    program=$!
+    "$1/grab_screen" "$2" 0 0 662 604 4000
+    status=$?
+    kill "$program"
+    wait "$program" 2>/dev/null
+    exit $status' grab "$build" "$out"
+echo "wrote $out"

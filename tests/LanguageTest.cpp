@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/Language.h"
+#include "app/Unit1.h"
+#include "dialogs/LightProperties.h"
+#include "dialogs/MaterialProperties.h"
+#include "dialogs/PropertyDialog.h"
+#include "platform/Errors.h"
+#include "platform/Panel.h"
+#include "platform/RadioGroup.h"
+
+namespace {
+
+// Every text of the main window, keyed by the control that shows it.
+struct TWindowTexts {
+    std::map<QString, QString> labels;  // "Label1" ... "Label19"
+    QString panel, group, before, after;
+    std::vector<QString> sceneAxes;  // Label2, 3, 4, 6, 7, 8 after U
+};
+
+const TWindowTexts kGerman{
+    {{"Label1", "Bewegen (beschleunigen mit ALT):"},
+     {"Label2", "horizontal mit Maus rechts/links bei gedrückter linker Maustaste"},
+     {"Label3", "vertikal mit Maus hoch/runter bei gedrückter linker Maustaste"},
+     {"Label4", "Bildschirmachse mit Mausrad"},
+     {"Label5", "Drehen (beschleunigen mit ALT):"},
+     {"Label6", "horizontal mit Maus rechts/links bei gedrückter rechter Maustaste"},
+     {"Label7", "vertikal mit Maus hoch/runter bei gedrückter rechter Maustaste"},
+     {"Label8", "Bildschirmachse mit Mausrad bei gedrückter rechter Maustaste"},
+     {"Label9", "Tasten:"},
+     {"Label10", "A/a: Szene ausrichten"},
+     {"Label11", "Pfeiltasten/PgUp/PgDn: Drehpunkt verschieben"},
+     {"Label12", "0: Drehpunkt initialisieren"},
+     {"Label13", "R/r: Reset"},
+     {"Label14", "I/i: Richtung umschalten"},
+     {"Label15", "U/u: Achsen umschalten"},
+     {"Label16", "D/d: Drehung ein/aus"},
+     {"Label17", "X/Y/Z: Achsendrehung ein/aus"},
+     {"Label18", "L/M:..."},
+     {"Label19", "Shift: Drehen mit Taste"}},
+    "bewegen Sie die Maus auf das Panel...",
+    "Licht vor/nach Drehung",
+    "vor",
+    "nach",
+    {"lila Achse mit Maus rechts/links bei gedrückter linker Maustaste",
+     "rote Achse mit Maus hoch/runter bei gedrückter linker Maustaste", "blaue Achse mit Mausrad",
+     "lila Achse mit Maus rechts/links bei gedrückter rechter Maustaste",
+     "rote Achse mit Maus hoch/runter bei gedrückter rechter Maustaste",
+     "blaue Achse mit Mausrad bei gedrückter rechter Maustaste"},
+};
+
+const TWindowTexts kEnglish{
+    {{"Label1", "Move (faster with ALT):"},
+     {"Label2", "horizontally: mouse right/left with the left button held"},
+     {"Label3", "vertically: mouse up/down with the left button held"},
+     {"Label4", "along the screen axis: mouse wheel"},
+     {"Label5", "Turn (faster with ALT):"},
+     {"Label6", "horizontally: mouse right/left with the right button held"},
+     {"Label7", "vertically: mouse up/down with the right button held"},
+     {"Label8", "about the screen axis: wheel with the right button held"},
+     {"Label9", "Keys:"},
+     {"Label10", "A/a: align the scene"},
+     {"Label11", "Arrows/PgUp/PgDn: move the pivot"},
+     {"Label12", "0: pivot to the origin"},
+     {"Label13", "R/r: reset"},
+     {"Label14", "I/i: invert direction"},
+     {"Label15", "U/u: switch axes"},
+     {"Label16", "D/d: rotation on/off"},
+     {"Label17", "X/Y/Z: axis rotation on/off"},
+     {"Label18", "L/M:..."},
+     {"Label19", "Shift: turn with keys"}},
+    "move the mouse onto the panel...",
+    "Light before/after rotation",
+    "before",
+    "after",
+    {"purple axis: mouse right/left with the left button held",
+     "red axis: mouse up/down with the left button held", "blue axis: mouse wheel",
+     "purple axis: mouse right/left with the right button held",
+     "red axis: mouse up/down with the right button held",
+     "blue axis: wheel with the right button held"},
+};
+
+// The dialogs' texts: caption, then every label, check box, button, group and item, in the
+// order they are created.
+struct TDialogTexts {
+    QStringList light, material;
+    QString notANumber;
+};
+
+const TDialogTexts kGermanDialogs{
+    {"Lichteinstellungen (linkes Panel)",
+     "Position",
+     "Richtung",
+     "X:",
+     "Y:",
+     "Z:",
+     "W:",
+     "Ambient",
+     "Diffuse",
+     "Specular",
+     "Red:",
+     "Green:",
+     "Blue:",
+     "Alpha",
+     "Cutoff",
+     "Quelle",
+     "Direction",
+     "Position",
+     "Spotlight",
+     "Schatten",
+     "Flat",
+     "Smooth",
+     "Ein",
+     "&schließen",
+     "&reset",
+     "&anwenden"},
+    {"Materialeigenschaften (linkes Panel)",
+     "Ambient",
+     "Diffuse",
+     "Specular",
+     "Red:",
+     "Green:",
+     "Blue:",
+     "Alpha",
+     "Oberflächen",
+     "Shininess",
+     "Shining",
+     "Front",
+     "Back",
+     "Front and Back",
+     "Diffus",
+     "Front",
+     "Back",
+     "Front and Back",
+     "Ambient",
+     "Front",
+     "Back",
+     "Front and Back",
+     "Ein",
+     "&schließen",
+     "&reset",
+     "&anwenden"},
+    "'1,2,3' ist kein gültiger Gleitkommawert",
+};
+
+const TDialogTexts kEnglishDialogs{
+    {"Light settings (left panel)",
+     "Position",
+     "Direction",
+     "X:",
+     "Y:",
+     "Z:",
+     "W:",
+     "Ambient",
+     "Diffuse",
+     "Specular",
+     "Red:",
+     "Green:",
+     "Blue:",
+     "Alpha",
+     "Cutoff",
+     "Light",
+     "Direction",
+     "Position",
+     "Spotlight",
+     "Shading",
+     "Flat",
+     "Smooth",
+     "On",
+     "&Close",
+     "&Reset",
+     "&Apply"},
+    {"Material properties (left panel)",
+     "Ambient",
+     "Diffuse",
+     "Specular",
+     "Red:",
+     "Green:",
+     "Blue:",
+     "Alpha",
+     "Faces",
+     "Shininess",
+     "Shining",
+     "Front",
+     "Back",
+     "Front and Back",
+     "Diffuse",
+     "Front",
+     "Back",
+     "Front and Back",
+     "Ambient",
+     "Front",
+     "Back",
+     "Front and Back",
+     "On",
+     "&Close",
+     "&Reset",
+     "&Apply"},
+    "'1,2,3' is not a valid floating-point value",
+};
+
+QStringList TextsOf(const QWidget& dialog) {
+    QStringList texts{dialog.windowTitle()};
+    for (const QObject* child : dialog.children()) {
+        if (const auto* label = qobject_cast<const QLabel*>(child)) {
+            texts << label->text();
+        } else if (const auto* group = qobject_cast<const TRadioGroup*>(child)) {
+            texts << group->title();
+            for (int i = 0; i < group->Count(); ++i) {
+                texts << group->Item(i)->text();
+            }
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(child)) {
+            texts << button->text();
+        }
+    }
+    return texts;
+}
+
+class Language : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(UseLanguage(GetParam()));
+        form = std::make_unique<TForm1>();
+        form->Timer1->stop();
+    }
+    void TearDown() override {
+        form.reset();
+        UseLanguage("de");
+    }
+    bool English() const { return QString(GetParam()) == "en"; }
+    const TWindowTexts& Expected() const { return English() ? kEnglish : kGerman; }
+
+    QLabel* LabelNamed(const QString& name) const {
+        const std::map<QString, QLabel*> labels{
+            {"Label1", form->Label1},   {"Label2", form->Label2},   {"Label3", form->Label3},
+            {"Label4", form->Label4},   {"Label5", form->Label5},   {"Label6", form->Label6},
+            {"Label7", form->Label7},   {"Label8", form->Label8},   {"Label9", form->Label9},
+            {"Label10", form->Label10}, {"Label11", form->Label11}, {"Label12", form->Label12},
+            {"Label13", form->Label13}, {"Label14", form->Label14}, {"Label15", form->Label15},
+            {"Label16", form->Label16}, {"Label17", form->Label17}, {"Label18", form->Label18},
+            {"Label19", form->Label19}};
+        return labels.at(name);
+    }
+
+    std::unique_ptr<TForm1> form;
+};
+
+}  // namespace
+
+TEST_P(Language, EveryTextOfTheMainWindowIsInTheLanguage) {
+    for (const auto& [name, text] : Expected().labels) {
+        EXPECT_EQ(LabelNamed(name)->text(), text) << name.toStdString();
+    }
+    EXPECT_EQ(form->windowTitle(), "Form1");
+    EXPECT_EQ(form->Panel1->Caption(), Expected().panel);
+    EXPECT_EQ(form->Panel2->Caption(), Expected().panel);
+    EXPECT_EQ(form->RGLightBeforeRotation->title(), Expected().group);
+    EXPECT_EQ(form->RGLightBeforeRotation->Item(0)->text(), Expected().before);
+    EXPECT_EQ(form->RGLightBeforeRotation->Item(1)->text(), Expected().after);
+    // The scene's axes: the help labels are written anew.
+    form->CameraLeft->CameraAxes = false;
+    form->UpdateHelpLabels();
+    const QLabel* axisLabels[] = {form->Label2, form->Label3, form->Label4,
+                                  form->Label6, form->Label7, form->Label8};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(axisLabels[i]->text(), Expected().sceneAxes[std::size_t(i)]) << i;
+    }
+}
+
+// At the designed size no label reaches into its right neighbour or out of the window, with
+// either set of help texts. (The German texts are as given; with the substitute font the
+// widest two of them touch the right column.)
+TEST_P(Language, TheHelpLabelsFitTheLayout) {
+    if (!English()) {
+        GTEST_SKIP() << "the German texts are fixed";
+    }
+    for (const bool cameraAxes : {true, false}) {
+        form->CameraLeft->CameraAxes = cameraAxes;
+        form->UpdateHelpLabels();
+        std::vector<QLabel*> labels;
+        for (const auto& entry : Expected().labels) {
+            labels.push_back(LabelNamed(entry.first));
+        }
+        for (const QLabel* label : labels) {
+            const std::string name = label->text().toStdString();
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << name;
+            EXPECT_LE(label->geometry().right(), form->width() - 1) << name;
+            for (const QLabel* other : labels) {
+                if (other != label && other->y() == label->y() && other->x() > label->x()) {
+                    EXPECT_LT(label->x() + label->fontMetrics().horizontalAdvance(label->text()),
+                              other->x())
+                        << name << " runs into " << other->text().toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST_P(Language, EveryTextOfTheDialogsIsInTheLanguage) {
+    const TDialogTexts& expected = English() ? kEnglishDialogs : kGermanDialogs;
+    const TFLightProperties light(form.get());
+    const TFMaterialProperties material(form.get());
+    EXPECT_EQ(TextsOf(light), expected.light);
+    EXPECT_EQ(TextsOf(material), expected.material);
+    try {
+        GetFieldValue("1,2,3", 0, 0);
+        ADD_FAILURE() << "no error";
+    } catch (const TRaisedError& error) {
+        EXPECT_EQ(error.Message(), expected.notANumber);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GermanAndEnglish, Language, ::testing::Values("de", "en"));
+
+TEST(LanguageChoice, OnlyGermanAndEnglishAreKnown) {
+    EXPECT_FALSE(UseLanguage("fr"));
+    EXPECT_TRUE(UseLanguage("de"));
+}

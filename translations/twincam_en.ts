@@ -1,0 +1,335 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="de">
+<context>
+    <name>TFLightProperties</name>
+    <message>
+        <source>Lichteinstellungen (linkes Panel)</source>
+        <translation>Light settings (left panel)</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Richtung</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>X:</source>
+        <translation>X:</translation>
+    </message>
+    <message>
+        <source>Y:</source>
+        <translation>Y:</translation>
+    </message>
+    <message>
+        <source>Z:</source>
+        <translation>Z:</translation>
+    </message>
+    <message>
+        <source>W:</source>
+        <translation>W:</translation>
+    </message>
+    <message>
+        <source>Ambient</source>
+        <translation>Ambient</translation>
+    </message>
+    <message>
+        <source>Diffuse</source>
+        <translation>Diffuse</translation>
+    </message>
+    <message>
+        <source>Specular</source>
+        <translation>Specular</translation>
+    </message>
+    <message>
+        <source>Red:</source>
+        <translation>Red:</translation>
+    </message>
+    <message>
+        <source>Green:</source>
+        <translation>Green:</translation>
+    </message>
+    <message>
+        <source>Blue:</source>
+        <translation>Blue:</translation>
+    </message>
+    <message>
+        <source>Alpha</source>
+        <translation>Alpha</translation>
+    </message>
+    <message>
+        <source>Cutoff</source>
+        <translation>Cutoff</translation>
+    </message>
+    <message>
+        <source>Quelle</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>Spotlight</source>
+        <translation>Spotlight</translation>
+    </message>
+    <message>
+        <source>Schatten</source>
+        <translation>Shading</translation>
+    </message>
+    <message>
+        <source>Flat</source>
+        <translation>Flat</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>Smooth</translation>
+    </message>
+    <message>
+        <source>&amp;schließen</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>&amp;reset</source>
+        <translation>&amp;Reset</translation>
+    </message>
+    <message>
+        <source>&amp;anwenden</source>
+        <translation>&amp;Apply</translation>
+    </message>
+</context>
+<context>
+    <name>TFMaterialProperties</name>
+    <message>
+        <source>Materialeigenschaften (linkes Panel)</source>
+        <translation>Material properties (left panel)</translation>
+    </message>
+    <message>
+        <source>Ambient</source>
+        <translation>Ambient</translation>
+    </message>
+    <message>
+        <source>Diffuse</source>
+        <translation>Diffuse</translation>
+    </message>
+    <message>
+        <source>Specular</source>
+        <translation>Specular</translation>
+    </message>
+    <message>
+        <source>Red:</source>
+        <translation>Red:</translation>
+    </message>
+    <message>
+        <source>Green:</source>
+        <translation>Green:</translation>
+    </message>
+    <message>
+        <source>Blue:</source>
+        <translation>Blue:</translation>
+    </message>
+    <message>
+        <source>Alpha</source>
+        <translation>Alpha</translation>
+    </message>
+    <message>
+        <source>Oberflächen</source>
+        <translation>Faces</translation>
+    </message>
+    <message>
+        <source>Shininess</source>
+        <translation>Shininess</translation>
+    </message>
+    <message>
+        <source>Shining</source>
+        <translation>Shining</translation>
+    </message>
+    <message>
+        <source>Diffus</source>
+        <translation>Diffuse</translation>
+    </message>
+    <message>
+        <source>&amp;schließen</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>&amp;reset</source>
+        <translation>&amp;Reset</translation>
+    </message>
+    <message>
+        <source>&amp;anwenden</source>
+        <translation>&amp;Apply</translation>
+    </message>
+    <message>
+        <source>Front</source>
+        <translation>Front</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Front and Back</source>
+        <translation>Front and Back</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>bewegen Sie die Maus auf das Panel...</source>
+        <translation>move the mouse onto the panel...</translation>
+    </message>
+    <message>
+        <source>Licht vor/nach Drehung</source>
+        <translation>Light before/after rotation</translation>
+    </message>
+    <message>
+        <source>vor</source>
+        <translation>before</translation>
+    </message>
+    <message>
+        <source>nach</source>
+        <translation>after</translation>
+    </message>
+    <message>
+        <source>Tasten:</source>
+        <translation>Keys:</translation>
+    </message>
+    <message>
+        <source>A/a: Szene ausrichten</source>
+        <translation>A/a: align the scene</translation>
+    </message>
+    <message>
+        <source>Shift: Drehen mit Taste</source>
+        <translation>Shift: turn with keys</translation>
+    </message>
+    <message>
+        <source>Pfeiltasten/PgUp/PgDn: Drehpunkt verschieben</source>
+        <translation>Arrows/PgUp/PgDn: move the pivot</translation>
+    </message>
+    <message>
+        <source>X/Y/Z: Achsendrehung ein/aus</source>
+        <translation>X/Y/Z: axis rotation on/off</translation>
+    </message>
+    <message>
+        <source>0: Drehpunkt initialisieren</source>
+        <translation>0: pivot to the origin</translation>
+    </message>
+    <message>
+        <source>I/i: Richtung umschalten</source>
+        <translation>I/i: invert direction</translation>
+    </message>
+    <message>
+        <source>U/u: Achsen umschalten</source>
+        <translation>U/u: switch axes</translation>
+    </message>
+    <message>
+        <source>D/d: Drehung ein/aus</source>
+        <translation>D/d: rotation on/off</translation>
+    </message>
+    <message>
+        <source>R/r: Reset</source>
+        <translation>R/r: reset</translation>
+    </message>
+    <message>
+        <source>L/M:...</source>
+        <translation>L/M:...</translation>
+    </message>
+    <message>
+        <source>Bewegen (beschleunigen mit ALT):</source>
+        <translation>Move (faster with ALT):</translation>
+    </message>
+    <message>
+        <source>horizontal mit Maus rechts/links bei gedrückter linker Maustaste</source>
+        <translation>horizontally: mouse right/left with the left button held</translation>
+    </message>
+    <message>
+        <source>vertikal mit Maus hoch/runter bei gedrückter linker Maustaste</source>
+        <translation>vertically: mouse up/down with the left button held</translation>
+    </message>
+    <message>
+        <source>Bildschirmachse mit Mausrad</source>
+        <translation>along the screen axis: mouse wheel</translation>
+    </message>
+    <message>
+        <source>Drehen (beschleunigen mit ALT):</source>
+        <translation>Turn (faster with ALT):</translation>
+    </message>
+    <message>
+        <source>horizontal mit Maus rechts/links bei gedrückter rechter Maustaste</source>
+        <translation>horizontally: mouse right/left with the right button held</translation>
+    </message>
+    <message>
+        <source>vertikal mit Maus hoch/runter bei gedrückter rechter Maustaste</source>
+        <translation>vertically: mouse up/down with the right button held</translation>
+    </message>
+    <message>
+        <source>Bildschirmachse mit Mausrad bei gedrückter rechter Maustaste</source>
+        <translation>about the screen axis: wheel with the right button held</translation>
+    </message>
+    <message>
+        <source>fehlt: %1</source>
+        <translation>missing: %1</translation>
+    </message>
+    <message>
+        <source>nicht lesbar: %1</source>
+        <translation>unreadable: %1</translation>
+    </message>
+    <message>
+        <source>keine brauchbare Sky Box in %1</source>
+        <translation>no usable sky box in %1</translation>
+    </message>
+    <message>
+        <source> oder </source>
+        <translation> or </translation>
+    </message>
+    <message>
+        <source>lila Achse mit Maus rechts/links bei gedrückter linker Maustaste</source>
+        <translation>purple axis: mouse right/left with the left button held</translation>
+    </message>
+    <message>
+        <source>rote Achse mit Maus hoch/runter bei gedrückter linker Maustaste</source>
+        <translation>red axis: mouse up/down with the left button held</translation>
+    </message>
+    <message>
+        <source>blaue Achse mit Mausrad</source>
+        <translation>blue axis: mouse wheel</translation>
+    </message>
+    <message>
+        <source>lila Achse mit Maus rechts/links bei gedrückter rechter Maustaste</source>
+        <translation>purple axis: mouse right/left with the right button held</translation>
+    </message>
+    <message>
+        <source>rote Achse mit Maus hoch/runter bei gedrückter rechter Maustaste</source>
+        <translation>red axis: mouse up/down with the right button held</translation>
+    </message>
+    <message>
+        <source>blaue Achse mit Mausrad bei gedrückter rechter Maustaste</source>
+        <translation>blue axis: wheel with the right button held</translation>
+    </message>
+</context>
+<context>
+    <name>TMyFont</name>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Konnte Font %1 nicht installieren!</source>
+        <translation>Could not install the font %1!</translation>
+    </message>
+</context>
+<context>
+    <name>TPropertyDialog</name>
+    <message>
+        <source>&apos;%1&apos; ist kein gültiger Gleitkommawert</source>
+        <translation>&apos;%1&apos; is not a valid floating-point value</translation>
+    </message>
+    <message>
+        <source>Ein</source>
+        <translation>On</translation>
+    </message>
+</context>
+</TS>
