@@ -132,9 +132,9 @@ void TForm1::FitLabel(QLabel* label) {
 }
 
 void TForm1::ConnectSurface(TPanel* panel) {
-    // A surface's first expose shows its view; until then frames are not swapped to it.
-    connect(panel->Surface(), &GLSurface::Exposed, this,
-            [this] { RunGuarded([this] { FormPaint(); }); });
+    // A surface's first expose shows its view; until then frames are not swapped to it. Both
+    // views' exposes come together when the window shows: one render draws them.
+    connect(panel->Surface(), &GLSurface::Exposed, this, [this] { RequestRender(); });
 }
 
 void TForm1::InitCameraVectors() {

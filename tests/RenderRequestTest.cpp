@@ -196,8 +196,8 @@ TEST_F(RenderRequest, AWindowOffTheScreenDrawsNothingAndShowsAtOnceWhenBack) {
     }
 
     form->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->FramesShown() > before; }, 2000));
-    EXPECT_FALSE(form->RenderPending());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->FramesShown() > before && !form->RenderPending(); }, 2000));
     // The picture is that of the turned camera: a paint now changes nothing.
     const FrontBuffer shown(form->DCLeft, form->RCLeft);
     form->FormPaint();
