@@ -54,14 +54,14 @@ test-asan: deps
 	  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) </dev/null
 
-# Fuzzes each image reader for FUZZ_SECONDS, starting from the files the reader tests write.
+# Fuzzes each image decoder for FUZZ_SECONDS, starting from the files the image tests make.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 fuzz: build
 	@mkdir -p $(BUILD_DIR)/runtime && chmod 700 $(BUILD_DIR)/runtime
 	rm -rf $(FUZZ_DIR)/seeds
 	cd $(BUILD_DIR) && TWINCAM_FUZZ_SEEDS=$(CURDIR)/$(FUZZ_DIR)/seeds $(TEST_ENV) \
-	  ../scripts/with-display.sh ./twincam_tests --gtest_filter='VindralBmp*:SkyBox*' \
+	  ../scripts/with-display.sh ./twincam_tests --gtest_filter='ImageDecoder*:VindralBmp*:SkyBox*' \
 	  >/dev/null </dev/null
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DTWINCAM_FUZZ=ON

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "scene/ImageDecoder.h"
+
 // One image file (BMP, JPEG or TGA) turned into one mipmapped OpenGL texture.
 // Every operation that touches OpenGL needs a current context; so does the construction.
 class TVindralBmp {
   public:
     // No side of an image may exceed this; larger files are refused before anything is allocated.
-    static constexpr int MaxSide = 16384;
+    static constexpr int MaxSide = MaxImageSide;
 
     TVindralBmp();
     virtual ~TVindralBmp();
@@ -24,8 +26,14 @@ class TVindralBmp {
     bool LoadFile(const QString& fileName);
     // Takes effect at the next CreateTexture.
     void SetWrap(GLenum wrapS, GLenum wrapT);
+    // Takes a picture decoded elsewhere as Pixels, as a successful LoadFile would.
+    void Assign(TDecodedImage image);
     // Makes a new texture from Pixels (the old one is deleted); nothing without pixels.
     void CreateTexture();
+    // Makes a new texture from a picture decoded elsewhere, which stays with the caller: one
+    // decode can feed the textures of several contexts. Pixels is released, Width and Height
+    // become the picture's.
+    void CreateTexture(const TDecodedImage& image);
     void Bind() const;
     // Binds on texture unit `unit` (GL_TEXTURE0 + i) when the implementation has it.
     void BindUnit(GLenum unit) const;
@@ -37,7 +45,8 @@ class TVindralBmp {
     std::int32_t BitsPerPixel = 0;
     // Width x Height x 4 bytes (red, green, blue, alpha), bottom row first; null when empty.
     std::unique_ptr<std::uint8_t[]> Pixels;
-    // Blue, green, red, reserved per entry; a 16-bit file keeps its three masks in the first words.
+    // Blue, green, red, reserved per entry. Left empty: the decoders keep a file's table to
+    // themselves.
     std::array<std::uint8_t, 256 * 4> ColorTable{};
     GLenum MinFilter = GL_LINEAR;
     GLenum MagFilter = GL_LINEAR;
@@ -56,17 +65,6 @@ class TVindralBmp {
     static std::uint8_t ExpandBits(std::uint32_t value, int bits);
 
   private:
-    bool ReadBmp(const QString& fileName);
-    bool ReadJpeg(const QString& fileName);
-    bool ReadTga(const QString& fileName);
     void FreePixels();
-    bool AllocPixels(std::int64_t bytes);
-    // Checks a side pair and takes it as Width and Height.
-    bool TakeSize(std::int64_t width, std::int64_t height);
-    std::int64_t PixelBytes() const { return std::int64_t(Width) * Height * 4; }
-    void FlipRows();
-    std::uint32_t ColorMask(int index) const;
-    void ConvertBmpRows(const std::uint8_t* source, int bits);
-    void ConvertMasked16(const std::uint8_t* source);
-    void ConvertIndexed(const std::uint8_t* source, int bits);
+    void Upload(const std::uint8_t* pixels);
 };

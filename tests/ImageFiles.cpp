@@ -114,8 +114,6 @@ TBytes SolidImage(const QString& extension, int side, std::uint8_t red, std::uin
     return MakeBmp(bmp);
 }
 
-namespace {
-
 void KeepAsSeed(const QString& name, const TBytes& bytes) {
     const QString seeds = qEnvironmentVariable("TWINCAM_FUZZ_SEEDS");
     if (seeds.isEmpty()) {
@@ -130,8 +128,6 @@ void KeepAsSeed(const QString& name, const TBytes& bytes) {
         seed.write(data);
     }
 }
-
-}  // namespace
 
 QString WriteFile(const QString& dir, const QString& name, const TBytes& bytes) {
     const QString path = dir + "/" + name;

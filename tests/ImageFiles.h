@@ -49,6 +49,10 @@ TBytes MakeJpeg(int width, int height, int components, const TBytes& topRowFirst
 TBytes SolidImage(const QString& extension, int side, std::uint8_t red, std::uint8_t green,
                   std::uint8_t blue);
 
+// With TWINCAM_FUZZ_SEEDS naming a folder, keeps `bytes` there as a seed for the fuzz target of
+// the kind that `name`'s extension names.
+void KeepAsSeed(const QString& name, const TBytes& bytes);
+
 // Writes `bytes` as dir/name and returns the path. With TWINCAM_FUZZ_SEEDS naming a folder, each
 // file is also kept there (by extension) as a seed for the fuzz targets.
 QString WriteFile(const QString& dir, const QString& name, const TBytes& bytes);

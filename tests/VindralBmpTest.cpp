@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "scene/VindralBmp.h"
@@ -26,9 +28,15 @@ GLint Integer(GLenum name) {
     return value;
 }
 
-// Blue, green, red, reserved: the byte order of a BMP colour table entry.
-void PutEntry(TBytes& bytes, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    bytes.insert(bytes.end(), {blue, green, red, 0});
+TBytes Prefix(TBytes bytes, std::size_t length) {
+    bytes.resize(length);
+    return bytes;
+}
+
+std::vector<std::uint8_t> TextureLevel0(int width, int height) {
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
 }
 
 BmpLayout TwoPixelBmp32() {
@@ -79,362 +87,6 @@ TEST_F(VindralBmpTest, ReaderIsChosenByTheExtensionInAnyCase) {
         EXPECT_EQ(image.LoadFile(path), c.loads) << c.name.toStdString();
         EXPECT_EQ(image.Pixels != nullptr, c.loads) << c.name.toStdString();
         EXPECT_EQ(image.FileName, path);
-    }
-}
-
-TEST_F(VindralBmpTest, Bmp24RowsArePaddedToFourBytesWithoutShearing) {
-    BmpLayout bmp;
-    bmp.width = 3;
-    bmp.height = 5;
-    for (int row = 0; row < 5; ++row) {
-        for (int x = 0; x < 3; ++x) {
-            bmp.pixels.insert(bmp.pixels.end(), {std::uint8_t(16 * row + x),
-                                                 std::uint8_t(100 + row), std::uint8_t(200 + x)});
-        }
-        bmp.pixels.insert(bmp.pixels.end(), {0xEE, 0xEE, 0xEE});  // the row's padding
-    }
-    ASSERT_TRUE(image.LoadFile(Write("a.bmp", MakeBmp(bmp))));
-    EXPECT_EQ(image.Width, 3);
-    EXPECT_EQ(image.Height, 5);
-    EXPECT_EQ(image.BitsPerPixel, 32);
-    EXPECT_EQ(image.ImageSize, 60);
-    for (int row = 0; row < 5; ++row) {
-        for (int x = 0; x < 3; ++x) {
-            EXPECT_EQ(PixelAt(image, x, row), (TRgba{200 + x, 100 + row, 16 * row + x, 255}))
-                << x << "," << row;
-        }
-    }
-}
-
-TEST_F(VindralBmpTest, Bmp4OfOddWidthStartsEveryRowWithAHighNibble) {
-    BmpLayout bmp;
-    bmp.width = 3;
-    bmp.height = 2;
-    bmp.bits = 4;
-    bmp.colorsUsed = 16;
-    for (int i = 0; i < 16; ++i) {
-        PutEntry(bmp.between, std::uint8_t(255 - i), std::uint8_t(16 * i), std::uint8_t(i));
-    }
-    // The low nibble F of each row's second byte is padding.
-    bmp.pixels = {0x12, 0x3F, 0, 0, 0x45, 0x6F, 0, 0};
-    ASSERT_TRUE(image.LoadFile(Write("a.bmp", MakeBmp(bmp))));
-    const int expected[2][3] = {{1, 2, 3}, {4, 5, 6}};
-    for (int row = 0; row < 2; ++row) {
-        for (int x = 0; x < 3; ++x) {
-            const int i = expected[row][x];
-            EXPECT_EQ(PixelAt(image, x, row), (TRgba{255 - i, 16 * i, i, 255})) << x << "," << row;
-        }
-    }
-}
-
-TEST_F(VindralBmpTest, Bmp16WidensItsMaskedFields) {
-    const struct {
-        const char* what;
-        std::uint32_t compression;
-        std::vector<std::uint16_t> words;
-        std::vector<TRgba> expected;
-    } cases[] = {
-        {"5-6-5 masks from the file",
-         3,
-         {0xFFFF, 0x8000, 0x0400, 0x0001, 0x0000},
-         {{255, 255, 255, 255},
-          {132, 0, 0, 255},
-          {0, 130, 0, 255},
-          {0, 0, 8, 255},
-          {0, 0, 0, 255}}},
-        {"no masks: 5-5-5",
-         0,
-         {0x7FFF, 0x4000, 0x0200, 0x8000},
-         {{255, 255, 255, 255}, {132, 0, 0, 255}, {0, 132, 0, 255}, {0, 0, 0, 255}}},
-    };
-    for (const auto& c : cases) {
-        BmpLayout bmp;
-        bmp.width = int(c.words.size());
-        bmp.bits = 16;
-        bmp.compression = c.compression;
-        if (c.compression == 3) {
-            PutLe32(bmp.between, 0xF800);
-            PutLe32(bmp.between, 0x07E0);
-            PutLe32(bmp.between, 0x001F);
-        }
-        for (std::uint16_t word : c.words) {
-            PutLe16(bmp.pixels, word);
-        }
-        bmp.pixels.resize((bmp.pixels.size() + 3) / 4 * 4, 0xFF);
-        ASSERT_TRUE(image.LoadFile(Write("a.bmp", MakeBmp(bmp)))) << c.what;
-        for (int x = 0; x < bmp.width; ++x) {
-            EXPECT_EQ(PixelAt(image, x, 0), c.expected[x]) << c.what << ", pixel " << x;
-        }
-    }
-}
-
-TEST_F(VindralBmpTest, Bmp8TakesItsColourTableAsTheHeaderSays) {
-    BmpLayout full;
-    full.bits = 8;
-    full.width = 2;
-    for (int i = 0; i < 256; ++i) {
-        PutEntry(full.between, std::uint8_t(i), std::uint8_t(255 - i), 7);
-    }
-    full.pixels = {200, 5, 0, 0};
-    ASSERT_TRUE(image.LoadFile(Write("full.bmp", MakeBmp(full)))) << "count 0 means 256";
-    EXPECT_EQ(PixelAt(image, 0, 0), (TRgba{200, 55, 7, 255}));
-    EXPECT_EQ(PixelAt(image, 1, 0), (TRgba{5, 250, 7, 255}));
-
-    // Two entries read; the bytes behind them are not part of the table, nor is the last table.
-    BmpLayout twoEntries = full;
-    twoEntries.colorsUsed = 2;
-    twoEntries.pixels = {1, 5, 0, 0};
-    ASSERT_TRUE(image.LoadFile(Write("two.bmp", MakeBmp(twoEntries))));
-    EXPECT_EQ(PixelAt(image, 0, 0), (TRgba{1, 254, 7, 255}));
-    EXPECT_EQ(PixelAt(image, 1, 0), (TRgba{0, 0, 0, 255})) << "an entry never read is black";
-
-    // A longer information header: the table follows the whole header.
-    BmpLayout v5;
-    v5.headerSize = 124;
-    v5.bits = 8;
-    v5.colorsUsed = 2;
-    v5.between.assign(124 - 40, 0xAB);
-    PutEntry(v5.between, 10, 20, 30);
-    PutEntry(v5.between, 40, 50, 60);
-    v5.pixels = {1, 0, 0, 0};
-    ASSERT_TRUE(image.LoadFile(Write("v5.bmp", MakeBmp(v5))));
-    EXPECT_EQ(PixelAt(image, 0, 0), (TRgba{40, 50, 60, 255}));
-}
-
-TEST_F(VindralBmpTest, AlphaIsOpaqueExceptFromA32BitTga) {
-    TgaLayout withId = TwoPixelTga(32);
-    withId.id = {'s', 'k', 'y', 0, 0xFF};
-    const struct {
-        const char* name;
-        TBytes bytes;
-        TRgba first, second;
-    } cases[] = {
-        {"bmp32.bmp", MakeBmp(TwoPixelBmp32()), {3, 2, 1, 255}, {7, 6, 5, 255}},
-        {"tga32.tga", MakeTga(TwoPixelTga(32)), {3, 2, 1, 4}, {7, 6, 5, 8}},
-        {"tga24.tga", MakeTga(TwoPixelTga(24)), {3, 2, 1, 255}, {7, 6, 5, 255}},
-        {"tga-id.tga", MakeTga(withId), {3, 2, 1, 4}, {7, 6, 5, 8}},
-    };
-    for (const auto& c : cases) {
-        ASSERT_TRUE(image.LoadFile(Write(c.name, c.bytes))) << c.name;
-        EXPECT_EQ(image.Width, 2);
-        EXPECT_EQ(image.BitsPerPixel, 32);
-        EXPECT_EQ(PixelAt(image, 0, 0), c.first) << c.name;
-        EXPECT_EQ(PixelAt(image, 1, 0), c.second) << c.name;
-    }
-}
-
-TEST_F(VindralBmpTest, TopRowFirstFilesAreStoredBottomRowFirst) {
-    BmpLayout bmp;  // 1 x 2, stored top row (red) first
-    bmp.height = -2;
-    bmp.pixels = {0, 0, 255, 0, 255, 0, 0, 0};
-    TgaLayout tga;
-    tga.height = 2;
-    tga.descriptor = 0x20;  // top-left origin
-    tga.pixels = {0, 0, 255, 255, 0, 0};
-    TgaLayout bottomUp = tga;
-    bottomUp.descriptor = 0;
-    const struct {
-        const char* name;
-        TBytes bytes;
-        TRgba bottom, top;
-    } cases[] = {
-        {"top-down.bmp", MakeBmp(bmp), {0, 0, 255, 255}, {255, 0, 0, 255}},
-        {"top-down.tga", MakeTga(tga), {0, 0, 255, 255}, {255, 0, 0, 255}},
-        {"bottom-up.tga", MakeTga(bottomUp), {255, 0, 0, 255}, {0, 0, 255, 255}},
-    };
-    for (const auto& c : cases) {
-        ASSERT_TRUE(image.LoadFile(Write(c.name, c.bytes))) << c.name;
-        EXPECT_EQ(image.Height, 2) << c.name;
-        EXPECT_EQ(PixelAt(image, 0, 0), c.bottom) << c.name;
-        EXPECT_EQ(PixelAt(image, 0, 1), c.top) << c.name;
-    }
-}
-
-struct DamagedFile {
-    std::string what;
-    QString name;
-    TBytes bytes;
-};
-
-BmpLayout Bmp24(std::int32_t width, std::int32_t height) {
-    BmpLayout bmp;
-    bmp.width = width;
-    bmp.height = height;
-    const std::int64_t rowBytes = (std::int64_t(std::abs(width)) * 3 + 3) / 4 * 4;
-    bmp.pixels.assign(std::size_t(rowBytes * std::abs(std::int64_t(height))), 0x40);
-    return bmp;
-}
-
-BmpLayout Bmp8(std::uint32_t colors, std::size_t entriesPresent) {
-    BmpLayout bmp;
-    bmp.bits = 8;
-    bmp.colorsUsed = colors;
-    bmp.between.assign(entriesPresent * 4, 0x55);
-    bmp.pixels = {0, 0, 0, 0};
-    return bmp;
-}
-
-TgaLayout Tga24(std::uint16_t width, std::uint16_t height) {
-    TgaLayout tga;
-    tga.width = width;
-    tga.height = height;
-    tga.pixels.assign(std::size_t(width) * height * 3, 0x40);
-    return tga;
-}
-
-TBytes Prefix(TBytes bytes, std::size_t length) {
-    bytes.resize(length);
-    return bytes;
-}
-
-std::vector<DamagedFile> DamagedFiles() {
-    std::vector<DamagedFile> files;
-    const auto bmp = [&](std::string what, BmpLayout layout) {
-        files.push_back({"BMP: " + what, "d.bmp", MakeBmp(layout)});
-    };
-    const auto tga = [&](std::string what, TgaLayout layout) {
-        files.push_back({"TGA: " + what, "d.tga", MakeTga(layout)});
-    };
-    bmp("width 0", Bmp24(0, 4));
-    bmp("height 0", Bmp24(4, 0));
-    bmp("negative width", Bmp24(-4, 4));
-    bmp("width above 16384", Bmp24(16385, 1));
-    bmp("height below -16384", Bmp24(1, -16385));
-    BmpLayout huge = Bmp24(1, 1);
-    huge.width = huge.height = 16384;
-    bmp("16384 x 16384 in a tiny file", huge);
-    BmpLayout shortData = Bmp24(3, 5);
-    shortData.pixels.pop_back();
-    bmp("pixel data one byte short", shortData);
-    BmpLayout shortStated = Bmp24(3, 5);
-    shortStated.imageSize = 59;
-    bmp("stated image size below what the rows need", shortStated);
-    BmpLayout farOffset = Bmp24(3, 5);
-    farOffset.dataOffset = 1000;
-    farOffset.pixels.clear();
-    bmp("pixel data offset past the end", farOffset);
-    BmpLayout overflowingOffset = Bmp24(3, 5);
-    overflowingOffset.dataOffset = 0xFFFFFFF0;
-    overflowingOffset.pixels.clear();
-    bmp("pixel data offset near 4 GiB", overflowingOffset);
-    bmp("colour count 257", Bmp8(257, 257));
-    bmp("colour count 0x80000000", Bmp8(0x80000000, 256));
-    BmpLayout shortTable = Bmp8(16, 3);
-    shortTable.pixels.clear();
-    bmp("colour table cut short", shortTable);
-    BmpLayout signature = Bmp24(1, 1);
-    signature.signature = 0x4142;
-    bmp("signature", signature);
-    BmpLayout core = Bmp24(1, 1);
-    core.headerSize = 12;
-    bmp("core header", core);
-    BmpLayout rle = Bmp8(0, 256);
-    rle.compression = 1;
-    bmp("run-length compression", rle);
-    BmpLayout oneBit = Bmp8(2, 2);
-    oneBit.bits = 1;
-    bmp("1 bit per pixel", oneBit);
-    files.push_back({"BMP: shorter than its header", "s.bmp", Prefix(MakeBmp(Bmp24(2, 2)), 30)});
-    files.push_back({"BMP: empty", "e.bmp", {}});
-
-    tga("width 0", Tga24(0, 2));
-    tga("height 0", Tga24(2, 0));
-    tga("width above 16384", Tga24(20000, 1));
-    TgaLayout shortPixels = Tga24(3, 3);
-    shortPixels.pixels.pop_back();
-    tga("pixel data one byte short", shortPixels);
-    TgaLayout runLength = Tga24(2, 2);
-    runLength.imageType = 10;
-    tga("run-length image type", runLength);
-    TgaLayout colorMap = Tga24(2, 2);
-    colorMap.colorMapType = 1;
-    tga("colour map", colorMap);
-    TgaLayout depth16 = Tga24(2, 2);
-    depth16.bits = 16;
-    tga("16 bits per pixel", depth16);
-    TgaLayout longId = Tga24(2, 2);
-    longId.id.assign(255, 1);
-    longId.pixels.resize(10);
-    tga("ID field eats the pixel data", longId);
-    files.push_back({"TGA: shorter than its header", "s.tga", Prefix(MakeTga(Tga24(2, 2)), 10)});
-
-    const TBytes jpeg = SolidImage(".jpg", 32, 200, 100, 50);
-    files.push_back({"JPEG: empty", "e.jpg", {}});
-    files.push_back({"JPEG: not a JPEG", "n.jpg", MakeBmp(Bmp24(2, 2))});
-    files.push_back({"JPEG: cut in half", "h.jpg", Prefix(jpeg, jpeg.size() / 2)});
-    files.push_back({"JPEG: end marker missing", "m.jpg", Prefix(jpeg, jpeg.size() - 2)});
-    TBytes corrupt = jpeg;
-    for (std::size_t i = corrupt.size() / 2; i < corrupt.size() - 2; i += 7) {
-        corrupt[i] = 0xFF;  // stray markers inside the entropy-coded data
-    }
-    files.push_back({"JPEG: corrupt data", "c.jpg", corrupt});
-    files.push_back(
-        {"JPEG: width above 16384", "w.jpg", MakeJpeg(16385, 1, 1, TBytes(16385, 128), false, 50)});
-    return files;
-}
-
-TEST_F(VindralBmpTest, DamagedFilesAreRefusedQuietly) {
-    testing::internal::CaptureStderr();
-    for (const DamagedFile& file : DamagedFiles()) {
-        ASSERT_TRUE(image.LoadFile(Write("good.bmp", SolidImage(".bmp", 2, 1, 2, 3))));
-        EXPECT_FALSE(image.LoadFile(Write(file.name, file.bytes))) << file.what;
-        EXPECT_EQ(image.Pixels, nullptr) << file.what;
-    }
-    EXPECT_FALSE(image.LoadFile(dir.path() + "/missing.bmp"));
-    EXPECT_FALSE(image.LoadFile(dir.path() + "/missing.jpg"));
-    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.tga"));
-    EXPECT_FALSE(image.LoadFile(dir.path() + "/folder.tga"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-}
-
-TEST_F(VindralBmpTest, JpegLoadsBottomRowFirstInEveryColourModel) {
-    const int side = 32;  // the halves fill whole blocks: their colours survive the coding
-    const struct {
-        const char* what;
-        int components;
-        bool progressive;
-        TBytes top, bottom;  // stored pixel of each half
-        TRgba expectedTop, expectedBottom;
-    } cases[] = {
-        {"RGB", 3, false, {220, 30, 40}, {20, 40, 200}, {220, 30, 40, 255}, {20, 40, 200, 255}},
-        {"progressive",
-         3,
-         true,
-         {220, 30, 40},
-         {20, 40, 200},
-         {220, 30, 40, 255},
-         {20, 40, 200, 255}},
-        {"grey", 1, false, {200}, {50}, {200, 200, 200, 255}, {50, 50, 50, 255}},
-        // Inverted inks: red is (220, 30, 40) with no black; the grey has half of its black.
-        {"CMYK",
-         4,
-         false,
-         {220, 30, 40, 255},
-         {200, 200, 200, 128},
-         {220, 30, 40, 255},
-         {100, 100, 100, 255}},
-    };
-    for (const auto& c : cases) {
-        TBytes rows;
-        for (int y = 0; y < side; ++y) {
-            for (int x = 0; x < side; ++x) {
-                const TBytes& pixel = y < side / 2 ? c.top : c.bottom;
-                rows.insert(rows.end(), pixel.begin(), pixel.end());
-            }
-        }
-        const TBytes file = MakeJpeg(side, side, c.components, rows, c.progressive);
-        ASSERT_TRUE(image.LoadFile(Write("a.jpg", file))) << c.what;
-        EXPECT_EQ(image.Width, side);
-        EXPECT_EQ(image.Height, side);
-        EXPECT_EQ(image.BitsPerPixel, 32);
-        for (int x : {0, side - 1}) {
-            const TRgba bottom = PixelAt(image, x, 0);
-            const TRgba top = PixelAt(image, x, side - 1);
-            for (int channel = 0; channel < 4; ++channel) {
-                EXPECT_NEAR(bottom[channel], c.expectedBottom[channel], 4) << c.what;
-                EXPECT_NEAR(top[channel], c.expectedTop[channel], 4) << c.what;
-            }
-        }
     }
 }
 
@@ -543,19 +195,58 @@ TEST_F(VindralBmpTest, BindUnitStaysWithinTheImplementationsUnits) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-TEST(VindralBmpBits, ExpandBitsSpansTheFullRangeMonotonically) {
-    for (int bits = 1; bits <= 8; ++bits) {
-        const std::uint32_t top = (1u << bits) - 1;
-        EXPECT_EQ(TVindralBmp::ExpandBits(0, bits), 0) << bits;
-        EXPECT_EQ(TVindralBmp::ExpandBits(top, bits), 255) << bits;
-        for (std::uint32_t v = 1; v <= top; ++v) {
-            EXPECT_LT(TVindralBmp::ExpandBits(v - 1, bits), TVindralBmp::ExpandBits(v, bits))
-                << bits << " bits, value " << v;
-        }
+TEST_F(VindralBmpTest, LoadFileTakesTheDecodedPicture) {
+    BmpLayout bmp = TwoPixelBmp32();
+    bmp.height = 2;
+    bmp.pixels.insert(bmp.pixels.end(), {9, 10, 11, 12, 13, 14, 15, 16});
+    const TBytes bytes = MakeBmp(bmp);
+    ASSERT_TRUE(image.LoadFile(Write("a.bmp", bytes)));
+    const std::optional<TDecodedImage> decoded = DecodeBmp(bytes);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(image.Width, 2);
+    EXPECT_EQ(image.Height, 2);
+    EXPECT_EQ(image.BitsPerPixel, 32);
+    EXPECT_EQ(image.ImageSize, 16);
+    EXPECT_TRUE(std::equal(image.Pixels.get(), image.Pixels.get() + 16, decoded->Pixels.get()));
+    EXPECT_EQ(PixelAt(image, 1, 1), (TRgba{15, 14, 13, 255}));
+}
+
+// One decode feeds the textures of two contexts; the picture stays with its owner.
+TEST_F(VindralBmpTest, OneDecodedPictureMakesTexturesInTwoContexts) {
+    BmpLayout bmp = TwoPixelBmp32();
+    bmp.height = 2;
+    bmp.pixels.insert(bmp.pixels.end(), {9, 10, 11, 12, 13, 14, 15, 16});
+    const std::optional<TDecodedImage> decoded = DecodeBmp(MakeBmp(bmp));
+    ASSERT_TRUE(decoded);
+    const std::vector<std::uint8_t> expected(decoded->Pixels.get(), decoded->Pixels.get() + 16);
+
+    ASSERT_TRUE(image.LoadFile(Write("old.bmp", SolidImage(".bmp", 4, 1, 2, 3))));
+    image.CreateTexture(*decoded);
+    EXPECT_EQ(image.Pixels, nullptr) << "the object keeps no copy";
+    EXPECT_EQ(image.Width, 2);
+    EXPECT_EQ(image.Height, 2);
+    EXPECT_EQ(TextureLevel0(2, 2), expected);
+    const GLuint firstName = image.TextureName;
+    {
+        TestGLContext other;  // current from here on
+        TVindralBmp second;
+        second.SetWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+        second.CreateTexture(*decoded);
+        ASSERT_NE(second.TextureName, 0u);
+        EXPECT_EQ(TextureLevel0(2, 2), expected);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
-    EXPECT_EQ(TVindralBmp::ExpandBits(0x1AB, 9), 0xAB) << "wide fields keep their low byte";
-    EXPECT_EQ(TVindralBmp::LowestSetBit(0x07E0), 5);
-    EXPECT_EQ(TVindralBmp::CountBits(0x07E0), 6);
+    gl.MakeCurrent();
+    EXPECT_TRUE(glIsTexture(firstName));
+    image.Bind();
+    EXPECT_EQ(TextureLevel0(2, 2), expected);
+    EXPECT_EQ(std::vector<std::uint8_t>(decoded->Pixels.get(), decoded->Pixels.get() + 16),
+              expected);
+
+    image.Assign(*DecodeBmp(MakeBmp(bmp)));
+    EXPECT_EQ(image.BitsPerPixel, 32);
+    ASSERT_NE(image.Pixels, nullptr);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), image.Pixels.get()));
 }
 
 }  // namespace
