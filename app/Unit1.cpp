@@ -29,6 +29,8 @@ namespace {
 const char* const kPanelCaption =
     QT_TRANSLATE_NOOP("TForm1", "bewegen Sie die Maus auf das Panel...");
 
+const char* const kSkyBoxName = "S";
+
 QEvent::Type RenderEventType() {
     static const auto type = QEvent::Type(QEvent::registerEventType());
     return type;
@@ -148,6 +150,9 @@ void TForm1::FormCreate() {
     ZFar = 1024.0;
     FovY = 45.0;
     InitCameraVectors();
+    // Both views show the same pictures: decoded once, on worker threads, while the contexts
+    // are made.
+    skyBoxPictures_ = std::make_unique<TSkyBoxPictures>(skyBoxFolders_.first(), kSkyBoxName);
     if (!InitOpenGL()) {
         Raise(WithErrorCode("InitOpenGL failed "));
     }
@@ -157,6 +162,7 @@ void TForm1::FormCreate() {
     CreateFont(FontLeft, DCLeft, {1, 0, 0, 1}, "Times New Roman");
     CreateContext(Panel2, DCRight, RCRight, "(2) ");
     CreateSkyBox(SkyBoxRight);
+    skyBoxPictures_.reset();  // each view's textures hold the pictures now
     CreateCamera(CameraRight, CameraRefRight);
     CameraRight->SpeedFactor = RightSpeedFactor;  // the left camera keeps its 1.0
     CreateFont(FontRight, DCRight, {0, 0, 1, 1}, "Lucida Handwriting Kursiv");
@@ -286,10 +292,13 @@ void TForm1::CreateSkyBox(TSkyBox*& skyBox) {
 
 TSkyBox* TForm1::NewSkyBox(const QString& folder) {
     auto* skyBox = new TSkyBox;
-    skyBox->BaseName = "S";  // the face files are S-BK.jpg ...
+    skyBox->BaseName = kSkyBoxName;  // the face files are S-BK.jpg ...
     skyBox->Folder = folder;
     skyBox->Enabled = true;
-    skyBox->LoadTextures();
+    if (!skyBoxPictures_ || skyBoxPictures_->Folder() != folder) {
+        skyBoxPictures_ = std::make_unique<TSkyBoxPictures>(folder, kSkyBoxName);
+    }
+    skyBox->LoadTextures(*skyBoxPictures_);
     return skyBox;
 }
 

@@ -26,6 +26,7 @@ class TMyFont;
 class TPanel;
 class TRadioGroup;
 class TSkyBox;
+class TSkyBoxPictures;
 
 // Half the edge of the scene's wire cube.
 constexpr double CubeHalfSize = 10.0;
@@ -222,6 +223,8 @@ class TForm1 : public QWidget {
     TAnchorLayout anchors_{QSize(kClientWidth, kClientHeight)};
     bool destroyed_ = false;
     QStringList skyBoxFolders_;
+    // The sky box pictures while start-up makes the views' textures from them.
+    std::unique_ptr<TSkyBoxPictures> skyBoxPictures_;
     bool skyBoxChosen_ = false;
     std::uint64_t framesShown_ = 0;
     // Frames the one-render-per-event order would have drawn since the last render, with the

@@ -157,11 +157,16 @@ static void BM_StartupSteps(benchmark::State& state) {
         return;
     }
     TForm1& defaults = ShownForm();  // gives the lights and materials their defaults
-    double contexts = 0, skyLeft = 0, skyRight = 0, fontLeft = 0, fontRight = 0, lighting = 0;
+    double pictures = 0, contexts = 0, skyLeft = 0, skyRight = 0, fontLeft = 0, fontRight = 0,
+           lighting = 0;
     QObject owner;
     for (auto _ : state) {
         TBareWindow bare;
         QElapsedTimer clock;
+        clock.start();
+        // Looked up at once, decoded on worker threads while the contexts are made.
+        auto faces = std::make_unique<TSkyBoxPictures>(QString(), "S");
+        pictures += Milliseconds(clock);
         const auto view = [&](TPanel* panel, TRenderingContext& rc, double& skyMs, double& fontMs,
                               const char* face) {
             clock.restart();
@@ -171,7 +176,7 @@ static void BM_StartupSteps(benchmark::State& state) {
             TSkyBox sky;
             sky.BaseName = "S";
             sky.Enabled = true;
-            sky.LoadTextures();
+            sky.LoadTextures(*faces);
             skyMs += Milliseconds(clock);
             TCamera camera;
             camera.Valid = true;
@@ -189,6 +194,7 @@ static void BM_StartupSteps(benchmark::State& state) {
         };
         view(bare.left, bare.rcLeft, skyLeft, fontLeft, "Times New Roman");
         view(bare.right, bare.rcRight, skyRight, fontRight, "Lucida Handwriting Kursiv");
+        faces.reset();
         clock.restart();
         auto* lightLeft = new TMyLight(&owner);
         auto* lightRight = new TMyLight(&owner);
@@ -211,6 +217,7 @@ static void BM_StartupSteps(benchmark::State& state) {
     const auto avg = [](double ms) {
         return benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
     };
+    state.counters["pictures_ms"] = avg(pictures);
     state.counters["contexts_ms"] = avg(contexts);
     state.counters["sky_left_ms"] = avg(skyLeft);
     state.counters["sky_right_ms"] = avg(skyRight);
