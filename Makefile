@@ -4,7 +4,8 @@ ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 TEST_ENV = QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR=$(CURDIR)/$(BUILD_DIR)/runtime
-XVFB = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
+# Room for the 1600 x 1200 window of the benchmarks.
+XVFB = xvfb-run -a -s "-screen 0 1920x1200x24 -noreset"
 
 .PHONY: all deps build run install package screenshot test bench test-asan lint skybox fuzz clean
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <utility>
@@ -27,6 +28,13 @@ namespace {
 
 const char* const kPanelCaption =
     QT_TRANSLATE_NOOP("TForm1", "bewegen Sie die Maus auf das Panel...");
+
+const char* const kSkyBoxName = "S";
+
+QEvent::Type RenderEventType() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
 
 QString WithErrorCode(const QString& text) {
     return text + QString::number(GetLastError());
@@ -118,9 +126,9 @@ void TForm1::FitLabel(QLabel* label) {
 }
 
 void TForm1::ConnectSurface(TPanel* panel) {
-    // A surface's first expose shows its view; until then frames are not swapped to it.
-    connect(panel, &TPanel::Exposed, this,
-            [this] { RunGuarded([this] { FormPaint(); }); });
+    // A surface's first expose shows its view; until then frames are not swapped to it. Both
+    // views' exposes come together when the window shows: one render draws them.
+    connect(panel, &TPanel::Exposed, this, [this] { RequestRender(); });
 }
 
 void TForm1::InitCameraVectors() {
@@ -134,6 +142,9 @@ void TForm1::FormCreate() {
     ZFar = 1024.0;
     FovY = 45.0;
     InitCameraVectors();
+    // Both views show the same pictures: decoded once, on worker threads, while the contexts
+    // are made.
+    skyBoxPictures_ = std::make_unique<TSkyBoxPictures>(skyBoxFolders_.first(), kSkyBoxName);
     if (!InitOpenGL()) {
         Raise(WithErrorCode("InitOpenGL failed "));
     }
@@ -143,6 +154,7 @@ void TForm1::FormCreate() {
     CreateFont(FontLeft, DCLeft, {1, 0, 0, 1}, "Times New Roman");
     CreateContext(Panel2, DCRight, RCRight, "(2) ");
     CreateSkyBox(SkyBoxRight);
+    skyBoxPictures_.reset();  // each view's textures hold the pictures now
     CreateCamera(CameraRight, CameraRefRight);
     CameraRight->SpeedFactor = RightSpeedFactor;  // the left camera keeps its 1.0
     CreateFont(FontRight, DCRight, {0, 0, 1, 1}, "Lucida Handwriting Kursiv");
@@ -272,10 +284,13 @@ void TForm1::CreateSkyBox(TSkyBox*& skyBox) {
 
 TSkyBox* TForm1::NewSkyBox(const QString& folder) {
     auto* skyBox = new TSkyBox;
-    skyBox->BaseName = "S";  // the face files are S-BK.jpg ...
+    skyBox->BaseName = kSkyBoxName;  // the face files are S-BK.jpg ...
     skyBox->Folder = folder;
     skyBox->Enabled = true;
-    skyBox->LoadTextures();
+    if (!skyBoxPictures_ || skyBoxPictures_->Folder() != folder) {
+        skyBoxPictures_ = std::make_unique<TSkyBoxPictures>(folder, kSkyBoxName);
+    }
+    skyBox->LoadTextures(*skyBoxPictures_);
     return skyBox;
 }
 
@@ -401,8 +416,101 @@ void TForm1::SetupProjection(TDeviceContext dc, TRenderingContext rc, double asp
 }
 
 void TForm1::FormPaint() {
+    if (Hidden()) {
+        // Nothing would show; the expose that shows the window again draws both views.
+        if (!drawingRequested_) {
+            poseBeforeLast_ = lastPose_;
+            lastPose_ = CurrentPose();
+            ++skippedFrames_;
+        }
+        return;
+    }
+    if (skippedFrames_ > 0 && RGLightBeforeRotation->ItemIndex() == 1) {
+        // Lit as one render per event would have left the lights: by the frame before this one.
+        PlaceLightsAs(drawingRequested_ ? poseBeforeLast_ : lastPose_);
+    }
+    skippedFrames_ = 0;
+    lastPose_ = CurrentPose();
     RenderView(DCLeft, RCLeft, SkyBoxLeft, CameraRefLeft, FontLeft, LightLeft, MaterialLeft);
     RenderView(DCRight, RCRight, SkyBoxRight, CameraRefRight, FontRight, LightRight, MaterialRight);
+    if (IsExposed(DCLeft) && IsExposed(DCRight)) {
+        ++framesShown_;
+    }
+}
+
+void TForm1::RequestRender() {
+    poseBeforeLast_ = lastPose_;
+    lastPose_ = CurrentPose();
+    ++skippedFrames_;
+    if (!renderPosted_) {
+        renderPosted_ = true;
+        // Behind every event already waiting, so that a burst of input ends in one render.
+        QCoreApplication::postEvent(this, new QEvent(RenderEventType()), Qt::LowEventPriority);
+    }
+}
+
+void TForm1::RenderRequested() {
+    drawingRequested_ = true;
+    const auto done = qScopeGuard([this] { drawingRequested_ = false; });
+    FormPaint();
+}
+
+bool TForm1::event(QEvent* event) {
+    if (event->type() == RenderEventType()) {
+        renderPosted_ = false;
+        if (skippedFrames_ > 0) {
+            RunGuarded([this] { RenderRequested(); });
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// Minimised or covered by other windows. A surface that is gone does not count: rendering to
+// it reports the failure.
+bool TForm1::Hidden() const {
+    return IsOffScreen(DCLeft) && IsOffScreen(DCRight);
+}
+
+TForm1::TFramePose TForm1::CurrentPose() const {
+    const auto poseOf = [](const TCamera* camera) {
+        TViewPose pose;
+        if (camera != nullptr && camera->Valid) {
+            pose.valid = true;
+            pose.matrix = camera->ViewMatrix->Matrix;
+            pose.pointOfRotation = camera->PointOfRotation;
+        }
+        return pose;
+    };
+    return {poseOf(CameraLeft), poseOf(CameraRight), RGLightBeforeRotation->ItemIndex()};
+}
+
+void TForm1::PlaceLightsAs(const TFramePose& pose) {
+    PlaceLightAs(DCLeft, RCLeft, pose.left, pose.lightMode, LightLeft, MaterialLeft);
+    PlaceLightAs(DCRight, RCRight, pose.right, pose.lightMode, LightRight, MaterialRight);
+}
+
+// Places a view's light and material where a frame of this pose leaves them (RenderView's
+// steps 3 and 8).
+void TForm1::PlaceLightAs(TDeviceContext dc, TRenderingContext rc, const TViewPose& view, int mode,
+                          TMyLight* light, TMyMaterial* material) {
+    if (!view.valid || rc == nullptr || !MakeCurrent(dc, rc)) {
+        return;
+    }
+    glMatrixMode(GL_MODELVIEW);
+    if (mode == 0) {
+        glPushMatrix();
+        glLoadIdentity();
+        ApplyLighting(light, material);
+        glPopMatrix();
+    } else if (mode == 1) {
+        TCamera camera;
+        camera.Valid = true;
+        camera.ViewMatrix->Matrix = view.matrix;
+        camera.PointOfRotation = view.pointOfRotation;
+        camera.ApplyView();
+        ApplyLighting(light, material);
+    }
 }
 
 void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox,

@@ -26,6 +26,7 @@ class TMyFont;
 class TPanel;
 class TRadioGroup;
 class TSkyBox;
+class TSkyBoxPictures;
 
 // Half the edge of the scene's wire cube.
 constexpr double CubeHalfSize = 10.0;
@@ -148,7 +149,17 @@ class TForm1 : public QWidget {
     // Panel1's width for a window of this outer width; Panel2 starts one pixel right of it.
     static int PanelWidthFor(int outerWidth) { return outerWidth / 2; }
 
+    // Paints that drew both views onto surfaces on screen.
+    std::uint64_t FramesShown() const { return framesShown_; }
+
+    // What an input handler does instead of rendering at once: both views are drawn when the
+    // input that waits has been handled, one render for a burst of events.
+    void RequestRender();
+    // A requested render has not been drawn yet.
+    bool RenderPending() const { return skippedFrames_ > 0; }
+
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -189,8 +200,37 @@ class TForm1 : public QWidget {
     bool IsOwnControl(QObject* target) const;
     bool DeliverKey(QKeyEvent* event);
 
+    // The camera placements and the light mode of one frame, as far as they decide where that
+    // frame leaves the lights: in mode "nach" the next frame is lit by them.
+    struct TViewPose {
+        bool valid = false;
+        TMatrix4 matrix{};
+        TVector3 pointOfRotation{};
+    };
+    struct TFramePose {
+        TViewPose left;
+        TViewPose right;
+        int lightMode = -1;
+    };
+    TFramePose CurrentPose() const;
+    void PlaceLightsAs(const TFramePose& pose);
+    void PlaceLightAs(TDeviceContext dc, TRenderingContext rc, const TViewPose& view, int mode,
+                      TMyLight* light, TMyMaterial* material);
+    bool Hidden() const;
+    void RenderRequested();
+
     TAnchorLayout anchors_{QSize(kClientWidth, kClientHeight)};
     bool destroyed_ = false;
     QStringList skyBoxFolders_;
+    // The sky box pictures while start-up makes the views' textures from them.
+    std::unique_ptr<TSkyBoxPictures> skyBoxPictures_;
     bool skyBoxChosen_ = false;
+    std::uint64_t framesShown_ = 0;
+    // Frames the one-render-per-event order would have drawn since the last render, with the
+    // poses of the last two of them.
+    int skippedFrames_ = 0;
+    TFramePose lastPose_;
+    TFramePose poseBeforeLast_;
+    bool renderPosted_ = false;
+    bool drawingRequested_ = false;
 };

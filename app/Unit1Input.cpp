@@ -1,5 +1,6 @@
 // Mouse, wheel, keys, pointer enter/leave and the timer: every event goes to both cameras,
-// the left one first, and whatever changed a picture renders both views before returning.
+// the left one first. Whatever changed a picture asks for a render of both views, drawn once
+// the waiting input is handled; the timer renders at once.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -81,13 +82,13 @@ void TForm1::FormMouseUp(QObject*, TMouseButton button, TShiftState, int, int) {
 
 void TForm1::FormMouseMove(QObject*, TShiftState, int x, int y) {
     if (AnyCamera([&](TCamera& camera) { return camera.HandleMouseMove(x, y); })) {
-        FormPaint();
+        RequestRender();
     }
 }
 
 void TForm1::FormMouseWheel(QObject*, TShiftState, int wheelDelta, QPoint, bool&) {
     if (AnyCamera([&](TCamera& camera) { return camera.HandleMouseWheel(wheelDelta); })) {
-        FormPaint();
+        RequestRender();
     }
 }
 
@@ -117,7 +118,7 @@ bool TForm1::FormKeyDown(QObject*, int key, TShiftState shift) {
         if (key == KeyU) {
             UpdateHelpLabels();
         }
-        FormPaint();
+        RequestRender();
         return true;
     }
     return RunWindowCommand(key);
@@ -158,7 +159,7 @@ void TForm1::ResetCameras() {
         camera.PositionCamera(StartEye, StartPointOfRotation, StartUp);
     });
     UpdateHelpLabels();
-    FormPaint();
+    RequestRender();
 }
 
 // Both cameras, or the right one would keep a modifier the user has let go.
@@ -182,7 +183,7 @@ void TForm1::Timer1Timer() {
 void TForm1::WindowMouseEnter() {
     ForEachCamera([](TCamera& camera) { camera.CancelDrag(); });
     SetApplicationCursor(kCursorSelect);
-    FormPaint();
+    RequestRender();
 }
 
 void TForm1::WindowMouseLeave() {

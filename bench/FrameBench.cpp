@@ -1,9 +1,18 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWindow>
+
+#include <cstdint>
+
 #include "app/Unit1.h"
 #include "bench/BenchSupport.h"
 #include "camera/Camera.h"
+#include "platform/TestHooks.h"
 
 namespace {
 
@@ -16,14 +25,87 @@ void ClearAndSwap(TDeviceContext dc, TRenderingContext rc) {
 
 }  // namespace
 
-// Both views as the window paints them.
+// Both views as the window paints them, at the designed client size and at 1600 x 1200.
 static void BM_FormPaint(benchmark::State& state) {
-    TForm1& form = ShownForm();
+    TForm1& form = ShownFormAt(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
         form.FormPaint();
     }
+    ShownForm();
 }
-BENCHMARK(BM_FormPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormPaint)
+    ->Args({TForm1::kClientWidth, TForm1::kClientHeight})
+    ->Args({1600, 1200})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+namespace {
+
+// Counts the moves a surface receives, before its own handlers see them, and notes how many
+// frames the window had shown when the last one of a burst came in.
+class TMoveCounter : public QObject {
+  public:
+    TMoveCounter(TForm1& form, int burst) : form_(form), burst_(burst) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove && ++moves_ == burst_) {
+            framesAtLast_ = form_.FramesShown();
+        }
+        return false;
+    }
+    // The burst is through and a frame was shown after its last move.
+    bool Settled() const { return moves_ >= burst_ && form_.FramesShown() > framesAtLast_; }
+
+  private:
+    TForm1& form_;
+    int burst_;
+    int moves_ = 0;
+    std::uint64_t framesAtLast_ = 0;
+};
+
+}  // namespace
+
+// A right-button drag of 200 moves posted at once, as a quick mouse leaves them waiting, until
+// the picture shows the last one.
+static void BM_DragBurst(benchmark::State& state) {
+    constexpr int kMoves = 200;
+    TForm1& form = ShownFormAt(int(state.range(0)), int(state.range(1)));
+    QWindow* surface = NativeWindowOf(form.DCLeft);
+    const QPoint start(100, 100);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTest::mousePress(surface, Qt::RightButton, {}, start);
+        QCoreApplication::processEvents();
+        TMoveCounter counter(form, kMoves);
+        surface->installEventFilter(&counter);
+        state.ResumeTiming();
+        for (int i = 1; i <= kMoves; ++i) {
+            const QPointF at(start.x() + i % 40, start.y() + i % 7);
+            QCoreApplication::postEvent(
+                surface, new QMouseEvent(QEvent::MouseMove, at, surface->mapToGlobal(at),
+                                         Qt::NoButton, Qt::RightButton, Qt::NoModifier));
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (!counter.Settled() && waited.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        state.PauseTiming();
+        if (!counter.Settled()) {
+            state.SkipWithError("the picture never showed the last move");
+            return;
+        }
+        surface->removeEventFilter(&counter);
+        QTest::mouseRelease(surface, Qt::RightButton, {}, start);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    ShownForm();
+}
+BENCHMARK(BM_DragBurst)
+    ->Args({TForm1::kClientWidth, TForm1::kClientHeight})
+    ->Args({1600, 1200})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The floor: a bare clear and swap of both contexts.
 static void BM_BareClearAndSwap(benchmark::State& state) {
@@ -81,3 +163,27 @@ static void BM_SceneFromDisplayList(benchmark::State& state) {
     glDeleteLists(lists.right, 1);
 }
 BENCHMARK(BM_SceneFromDisplayList)->Unit(benchmark::kMillisecond);
+
+// One tick of the automatic rotation with the window on screen (0) and off it (1, as when
+// minimised): the idle cost of the running timer is ten of these a second.
+static void BM_TimerTick(benchmark::State& state) {
+    TForm1& form = ShownForm();
+    const bool offScreen = state.range(0) == 1;
+    if (offScreen) {
+        form.hide();
+        QElapsedTimer waited;
+        waited.start();
+        while ((IsExposed(form.DCLeft) || IsExposed(form.DCRight)) && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+    for (auto _ : state) {
+        form.Timer1Timer();
+    }
+    if (offScreen) {
+        form.show();
+        ShownForm();
+    }
+    state.SetLabel(offScreen ? "off screen" : "on screen");
+}
+BENCHMARK(BM_TimerTick)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -131,6 +131,10 @@ bool IsExposed(TDeviceContext dc) {
     return dc != nullptr && dc->isExposed();
 }
 
+bool IsOffScreen(TDeviceContext dc) {
+    return dc != nullptr && dc->handle() != nullptr && !dc->isExposed();
+}
+
 double SurfaceDotsPerInch(TDeviceContext dc) {
     QScreen* screen = dc != nullptr ? dc->screen() : nullptr;
     if (screen == nullptr) {
@@ -149,6 +153,11 @@ THiddenSurface CreateHiddenSurface() {
 
 std::uint32_t GetLastError() {
     return lastError;
+}
+
+TGLProc CurrentProcAddress(const char* name) {
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    return current != nullptr ? current->getProcAddress(name) : nullptr;
 }
 
 const TGLExtensions& CurrentExtensions() {

@@ -35,6 +35,9 @@ bool SwapBuffers(TDeviceContext dc);
 
 // Whether the surface is on screen, so that a swap shows.
 bool IsExposed(TDeviceContext dc);
+// Whether the surface still has its native window but is not on screen (minimised, covered,
+// hidden).
+bool IsOffScreen(TDeviceContext dc);
 
 // Logical dots per inch of the screen the surface is on; before it shows, of the primary
 // screen; 96 without any screen.
@@ -49,6 +52,10 @@ THiddenSurface CreateHiddenSurface();
 
 // The number behind the last failure of these calls (errno for a system call, else 0).
 std::uint32_t GetLastError();
+
+// An entry point of the current context by name; null when none is current or it has none.
+using TGLProc = void (*)();
+TGLProc CurrentProcAddress(const char* name);
 
 // Entry points beyond OpenGL 1.1, resolved for the current context.
 using TActiveTextureProc = void (*)(GLenum texture);

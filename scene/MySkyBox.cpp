@@ -1,6 +1,7 @@
 #include "scene/MySkyBox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -47,7 +48,7 @@ class TFolder {
 
     // The path of the file of this name, or an empty string when there is none.
     QString Find(const QString& name) const {
-        const QString exact = path_ + "/" + name;
+        QString exact = path_ + "/" + name;
         if (QFileInfo(exact).isFile()) {
             return exact;
         }
@@ -91,14 +92,24 @@ TSet FindSet(const TFolder& folder, const QString& baseName, const QString& code
 }
 
 // False when the file could not be read: its face is left without a texture.
-bool LoadImage(std::unique_ptr<TVindralBmp>& image, const QString& fileName) {
+bool MakeTexture(std::unique_ptr<TVindralBmp>& image, const QString& fileName,
+                 const TSkyBoxPictures::TPicture& picture) {
     if (!image) {
         image = std::make_unique<TVindralBmp>();
     }
-    const bool loaded = image->LoadFile(fileName);
+    image->FileName = fileName;
     image->SetWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
-    image->CreateTexture();
-    return loaded;
+    if (picture) {
+        image->CreateTexture(*picture);
+    }
+    return picture.has_value();
+}
+
+std::shared_future<TSkyBoxPictures::TPicture> Decode(const QString& path) {
+    return std::async(
+               std::launch::async,
+               [file = QFile::encodeName(path).toStdString()] { return DecodeImageFile(file); })
+        .share();
 }
 
 }  // namespace
@@ -122,41 +133,25 @@ TSkyBox::~TSkyBox() {
 }
 
 void TSkyBox::LoadTextures() {
+    LoadTextures(TSkyBoxPictures(Folder, BaseName));
+}
+
+void TSkyBox::LoadTextures(const TSkyBoxPictures& pictures) {
     Ready = false;
     DetailsLoaded = false;
-    MissingFaces.clear();
+    MissingFaces = pictures.MissingFaces();
     DamagedFaces.clear();
-    const TFolder folder(Folder);
-    TSet faces = FindSet(folder, BaseName, "", ".jpg");
-    TSet details = FindSet(folder, BaseName, kDetailCode, ".jpg");
-    const bool jpgFaces = faces.Complete();
-    const bool jpgDetails = details.Complete();
-    bool bmpFaces = false;
-    bool bmpDetails = false;
-    if (!jpgFaces) {
-        // .jpg and .bmp faces are never mixed; .jpg details may go with .bmp faces.
-        const TSet jpg = faces;
-        faces = FindSet(folder, BaseName, "", ".bmp");
-        if (!jpgDetails) {
-            details = FindSet(folder, BaseName, kDetailCode, ".bmp");
-        }
-        bmpFaces = faces.Complete();
-        bmpDetails = !jpgDetails && details.Complete();
-        if (!bmpFaces) {
-            MissingFaces = (jpg.Found() >= faces.Found() ? jpg : faces).Missing();
-        }
-    }
-    if (!jpgFaces && !bmpFaces) {
+    if (!pictures.HasFaces()) {
         return;
     }
     glEnable(GL_TEXTURE_2D);
     for (int i = 0; i < FaceCount; ++i) {
-        if (!LoadImage(Faces[i], faces.paths[i])) {
-            DamagedFaces << faces.names[i];
+        if (!MakeTexture(Faces[i], pictures.FacePath(i), pictures.Face(i))) {
+            DamagedFaces << pictures.FaceName(i);
         }
         FacesLoaded = true;
-        if (jpgDetails || bmpDetails) {
-            LoadImage(Details[i], details.paths[i]);
+        if (pictures.HasDetails()) {
+            MakeTexture(Details[i], pictures.DetailPath(i), pictures.Detail(i));
             DetailsLoaded = true;
         }
     }
@@ -165,6 +160,44 @@ void TSkyBox::LoadTextures() {
         Ready = true;
     }
 }
+
+TSkyBoxPictures::TSkyBoxPictures(const QString& folder, const QString& baseName)
+    : folder_(folder), baseName_(baseName) {
+    const TFolder files(folder);
+    TSet faces = FindSet(files, baseName, "", ".jpg");
+    TSet details = FindSet(files, baseName, kDetailCode, ".jpg");
+    const bool jpgFaces = faces.Complete();
+    const bool jpgDetails = details.Complete();
+    bool bmpFaces = false;
+    bool bmpDetails = false;
+    if (!jpgFaces) {
+        // .jpg and .bmp faces are never mixed; .jpg details may go with .bmp faces.
+        const TSet jpg = faces;
+        faces = FindSet(files, baseName, "", ".bmp");
+        if (!jpgDetails) {
+            details = FindSet(files, baseName, kDetailCode, ".bmp");
+        }
+        bmpFaces = faces.Complete();
+        bmpDetails = !jpgDetails && details.Complete();
+        if (!bmpFaces) {
+            missingFaces_ = (jpg.Found() >= faces.Found() ? jpg : faces).Missing();
+        }
+    }
+    hasFaces_ = jpgFaces || bmpFaces;
+    hasDetails_ = hasFaces_ && (jpgDetails || bmpDetails);
+    faceNames_ = faces.names;
+    facePaths_ = faces.paths;
+    detailPaths_ = details.paths;
+    for (int i = 0; hasFaces_ && i < TSkyBox::FaceCount; ++i) {
+        faces_[i] = Decode(facePaths_[i]);
+        if (hasDetails_) {
+            details_[i] = Decode(detailPaths_[i]);
+        }
+    }
+}
+
+// The last owner of a decode that is still running waits for it.
+TSkyBoxPictures::~TSkyBoxPictures() = default;
 
 bool TSkyBox::BuildList(double sizeX, double sizeY, double sizeZ) {
     GLint units = 0;

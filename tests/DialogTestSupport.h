@@ -36,14 +36,18 @@ inline void SendActivation(QWidget* window) {
     QApplication::sendEvent(window, &activate);
 }
 
-// A main window, not shown, so that no other window on the display can disturb its views;
-// under the German locale the fields are made for.
+// A main window on screen (a window that shows nowhere draws nothing), under the German locale
+// the fields are made for.
 class DialogOnMainWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         form = std::make_unique<TForm1>();
         // Its frames would render the views between the steps of a test.
         form->Timer1->stop();
+        ASSERT_TRUE(ShowWithBothViews(*form));
+        // The views' first frames come with the first expose, not in a test's step.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return form->FramesShown() > 0 && !form->RenderPending(); }));
     }
 
     // Gives both views a clear colour of ours; a render puts its own back.

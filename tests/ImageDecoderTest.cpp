@@ -375,10 +375,10 @@ TBytes Prefix(TBytes bytes, std::size_t length) {
 
 std::vector<DamagedFile> DamagedFiles() {
     std::vector<DamagedFile> files;
-    const auto bmp = [&](std::string what, BmpLayout layout) {
+    const auto bmp = [&](const std::string& what, const BmpLayout& layout) {
         files.push_back({"BMP: " + what, "d.bmp", MakeBmp(layout)});
     };
-    const auto tga = [&](std::string what, TgaLayout layout) {
+    const auto tga = [&](const std::string& what, const TgaLayout& layout) {
         files.push_back({"TGA: " + what, "d.tga", MakeTga(layout)});
     };
     bmp("width 0", Bmp24(0, 4));

@@ -130,7 +130,7 @@ void KeepAsSeed(const QString& name, const TBytes& bytes) {
 }
 
 QString WriteFile(const QString& dir, const QString& name, const TBytes& bytes) {
-    const QString path = dir + "/" + name;
+    QString path = dir + "/" + name;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) !=

@@ -529,3 +529,44 @@ TEST(SkyBoxDraw, ShowsTheFaceAheadOfTheEyeOnlyWhenReadyAndEnabled) {
     EXPECT_EQ(drawn(unloaded, camera.get()), (TRgb{0, 0, 255})) << "never loaded";
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+// The pictures are decoded once, with no context at all, and serve the textures of two views.
+TEST(SkyBoxPictures, OneDecodeServesTwoContexts) {
+    InTemporaryFolder folder;
+    folder.WriteSet(".jpg", false, 6, 10);
+    folder.WriteSet(".jpg", true, 6, 20);
+    WriteFile(QDir::currentPath(), "S-UP.jpg", {0xFF, 0xD8, 0xFF});  // cut short
+    const TSkyBoxPictures pictures(QString(), "S");
+    ASSERT_TRUE(pictures.HasFaces());
+    ASSERT_TRUE(pictures.HasDetails());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(pictures.Face(i).has_value(), i != 3) << kCodes[i];
+        EXPECT_TRUE(pictures.Detail(i).has_value()) << kCodes[i];
+    }
+
+    for (int view = 0; view < 2; ++view) {
+        TestGLContext gl;
+        TSkyBox sky;
+        sky.BaseName = "S";
+        sky.LoadTextures(pictures);
+        ASSERT_TRUE(sky.Ready) << view;
+        EXPECT_EQ(sky.DamagedFaces, QStringList{"S-UP.jpg"});
+        EXPECT_TRUE(sky.DetailsLoaded);
+        for (int i = 0; i < 6; ++i) {
+            const TVindralBmp& face = *sky.Faces[i];
+            EXPECT_TRUE(face.FileName.endsWith(QString("S-%1.jpg").arg(kCodes[i])));
+            if (!pictures.Face(i)) {
+                EXPECT_EQ(face.TextureName, 0u);
+                continue;
+            }
+            const TDecodedImage& picture = *pictures.Face(i);
+            ASSERT_TRUE(glIsTexture(face.TextureName)) << view << kCodes[i];
+            face.Bind();
+            std::vector<std::uint8_t> level(std::size_t(picture.PixelBytes()));
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+            EXPECT_TRUE(std::equal(level.begin(), level.end(), picture.Pixels.get()))
+                << view << kCodes[i];
+            EXPECT_TRUE(glIsTexture(sky.Details[i]->TextureName)) << view << kCodes[i];
+        }
+    }
+}
