@@ -225,7 +225,7 @@ TEST_F(MyFontTest, FaceAndBackCoverTheGlyphsArea) {
             QImage image(2 * pixels, 2 * pixels, QImage::Format_Grayscale8);
             image.fill(0);
             QPainter painter(&image);
-            painter.translate(pixels / 2, 1.5 * pixels);
+            painter.translate(pixels / 2.0, 1.5 * pixels);
             painter.fillPath(raw.pathForGlyph(raw.glyphIndexesForString(QString(code)).first()),
                              Qt::white);
             painter.end();
@@ -361,7 +361,7 @@ TEST(MyFontCodes, BytesStandForWindows1252Characters) {
 }
 
 TEST(MyFontFaces, FaceTableOrderAndFallbacks) {
-    const auto installedOf = [](QStringList families) {
+    const auto installedOf = [](const QStringList& families) {
         return [families](const QString& family) {
             return families.contains(family, Qt::CaseInsensitive);
         };

@@ -83,7 +83,7 @@ FrontBuffer::FrontBuffer(TDeviceContext dc, TRenderingContext rc) {
     pixels_.resize(std::size_t(width_) * std::size_t(height_) * 3);
     for (int y = 0; y < height_; ++y) {
         const uchar* row = shot.constScanLine(height_ - 1 - y);
-        std::copy(row, row + 3 * width_, pixels_.begin() + std::ptrdiff_t(3 * width_ * y));
+        std::copy(row, row + 3 * width_, pixels_.begin() + std::ptrdiff_t(3) * width_ * y);
     }
 }
 
