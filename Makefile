@@ -46,14 +46,18 @@ bench: build
 	cd assets && $(TEST_ENV) $(XVFB) ../$(BUILD_DIR)/twincam_bench </dev/null
 
 # Tests built with AddressSanitizer and UndefinedBehaviorSanitizer, leaks included. What the
-# libraries (Mesa, fontconfig, Qt ...) keep until exit is named in scripts/lsan.supp.
+# libraries (Mesa, fontconfig, D-Bus ...) keep until exit is named in scripts/lsan.supp. Mesa's
+# driver is kept loaded to the end (preloaded into the test processes), or the leak report could
+# not name the library of what it keeps.
 ASAN_FLAGS ?=
+MESA_DRIVER ?= /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
 test-asan: deps
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTWINCAM_SANITIZE=ON $(ASAN_FLAGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS) --target twincam_tests
 	@mkdir -p $(ASAN_DIR)/runtime && chmod 700 $(ASAN_DIR)/runtime
 	cd $(ASAN_DIR) && QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$(CURDIR)/$(ASAN_DIR)/runtime \
-	  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	  TWINCAM_TEST_PRELOAD="$(wildcard $(MESA_DRIVER))" \
+	  ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) </dev/null
 

@@ -13,4 +13,9 @@ if ! read -r number <"$dir/display"; then
     echo "with-display: Xvfb did not start" >&2
     exit 1
 fi
-DISPLAY=":$number" "$@"
+# TWINCAM_TEST_PRELOAD goes to the command alone, not to this script or the server.
+if [ -n "${TWINCAM_TEST_PRELOAD:-}" ]; then
+    DISPLAY=":$number" LD_PRELOAD="$TWINCAM_TEST_PRELOAD" "$@"
+else
+    DISPLAY=":$number" "$@"
+fi
