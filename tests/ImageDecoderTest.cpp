@@ -30,22 +30,6 @@ void PutEntry(TBytes& bytes, std::uint8_t red, std::uint8_t green, std::uint8_t 
     bytes.insert(bytes.end(), {blue, green, red, 0});
 }
 
-BmpLayout TwoPixelBmp32() {
-    BmpLayout bmp;
-    bmp.width = 2;
-    bmp.bits = 32;
-    bmp.pixels = {1, 2, 3, 4, 5, 6, 7, 8};
-    return bmp;
-}
-
-TgaLayout TwoPixelTga(std::uint8_t bits) {
-    TgaLayout tga;
-    tga.width = 2;
-    tga.bits = bits;
-    tga.pixels = bits == 32 ? TBytes{1, 2, 3, 4, 5, 6, 7, 8} : TBytes{1, 2, 3, 5, 6, 7};
-    return tga;
-}
-
 class ImageDecoderTest : public ::testing::Test {
   protected:
     // Decodes `bytes` by the kind that `name`'s extension names.

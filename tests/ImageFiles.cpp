@@ -61,6 +61,22 @@ TBytes MakeTga(const TgaLayout& layout) {
     return bytes;
 }
 
+BmpLayout TwoPixelBmp32() {
+    BmpLayout bmp;
+    bmp.width = 2;
+    bmp.bits = 32;
+    bmp.pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+    return bmp;
+}
+
+TgaLayout TwoPixelTga(std::uint8_t bits) {
+    TgaLayout tga;
+    tga.width = 2;
+    tga.bits = bits;
+    tga.pixels = bits == 32 ? TBytes{1, 2, 3, 4, 5, 6, 7, 8} : TBytes{1, 2, 3, 5, 6, 7};
+    return tga;
+}
+
 TBytes MakeJpeg(int width, int height, int components, const TBytes& topRowFirst, bool progressive,
                 int quality) {
     jpeg_compress_struct info{};

@@ -40,6 +40,10 @@ struct TgaLayout {
 };
 TBytes MakeTga(const TgaLayout& layout);
 
+// Two pixels in one row, bytes 1, 2, 3, ...: small enough to work out every channel by hand.
+BmpLayout TwoPixelBmp32();
+TgaLayout TwoPixelTga(std::uint8_t bits);
+
 // Encodes rows given top row first with `components` bytes per pixel (1 grey, 3 RGB, 4 CMYK;
 // CMYK is stored inverted, as with Adobe's marker, which the library writes).
 TBytes MakeJpeg(int width, int height, int components, const TBytes& topRowFirst,

@@ -39,22 +39,6 @@ std::vector<std::uint8_t> TextureLevel0(int width, int height) {
     return pixels;
 }
 
-BmpLayout TwoPixelBmp32() {
-    BmpLayout bmp;
-    bmp.width = 2;
-    bmp.bits = 32;
-    bmp.pixels = {1, 2, 3, 4, 5, 6, 7, 8};
-    return bmp;
-}
-
-TgaLayout TwoPixelTga(std::uint8_t bits) {
-    TgaLayout tga;
-    tga.width = 2;
-    tga.bits = bits;
-    tga.pixels = bits == 32 ? TBytes{1, 2, 3, 4, 5, 6, 7, 8} : TBytes{1, 2, 3, 5, 6, 7};
-    return tga;
-}
-
 class VindralBmpTest : public ::testing::Test {
   protected:
     QString Write(const QString& name, const TBytes& bytes) {
