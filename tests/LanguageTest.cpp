@@ -13,6 +13,7 @@
 #include "app/Language.h"
 #include "app/PropertyDialogs.h"
 #include "app/Unit1.h"
+#include "dialogs/MyEdit.h"
 #include "dialogs/PropertyDialog.h"
 #include "platform/Errors.h"
 #include "platform/Panel.h"
@@ -28,11 +29,11 @@ struct TWindowTexts {
 };
 
 const TWindowTexts kGerman{
-    {{"Label1", "Bewegen (beschleunigen mit ALT):"},
+    {{"Label1", "Bewegen (beschleunigen mit ALT/Strg):"},
      {"Label2", "horizontal mit Maus rechts/links bei gedrückter linker Maustaste"},
      {"Label3", "vertikal mit Maus hoch/runter bei gedrückter linker Maustaste"},
      {"Label4", "Bildschirmachse mit Mausrad"},
-     {"Label5", "Drehen (beschleunigen mit ALT):"},
+     {"Label5", "Drehen (beschleunigen mit ALT/Strg):"},
      {"Label6", "horizontal mit Maus rechts/links bei gedrückter rechter Maustaste"},
      {"Label7", "vertikal mit Maus hoch/runter bei gedrückter rechter Maustaste"},
      {"Label8", "Bildschirmachse mit Mausrad bei gedrückter rechter Maustaste"},
@@ -59,11 +60,11 @@ const TWindowTexts kGerman{
 };
 
 const TWindowTexts kEnglish{
-    {{"Label1", "Move (faster with ALT):"},
+    {{"Label1", "Move (faster with Alt/Ctrl):"},
      {"Label2", "horizontally: mouse right/left with the left button held"},
      {"Label3", "vertically: mouse up/down with the left button held"},
      {"Label4", "along the screen axis: mouse wheel"},
-     {"Label5", "Turn (faster with ALT):"},
+     {"Label5", "Turn (faster with Alt/Ctrl):"},
      {"Label6", "horizontally: mouse right/left with the right button held"},
      {"Label7", "vertically: mouse up/down with the right button held"},
      {"Label8", "about the screen axis: wheel with the right button held"},
@@ -94,6 +95,7 @@ const TWindowTexts kEnglish{
 struct TDialogTexts {
     QStringList light, material;
     QString notANumber;
+    QString notANumberInDirectionX;  // the same, raised by an apply
 };
 
 const TDialogTexts kGermanDialogs{
@@ -150,6 +152,7 @@ const TDialogTexts kGermanDialogs{
      "&reset",
      "&anwenden"},
     "'1,2,3' ist kein gültiger Gleitkommawert",
+    "Richtung X: '1,2,3' ist kein gültiger Gleitkommawert",
 };
 
 const TDialogTexts kEnglishDialogs{
@@ -206,6 +209,7 @@ const TDialogTexts kEnglishDialogs{
      "&Reset",
      "&Apply"},
     "'1,2,3' is not a valid floating-point value",
+    "Direction X: '1,2,3' is not a valid floating-point value",
 };
 
 QStringList TextsOf(const QWidget& dialog) {
@@ -316,6 +320,14 @@ TEST_P(Language, EveryTextOfTheDialogsIsInTheLanguage) {
         ADD_FAILURE() << "no error";
     } catch (const TRaisedError& error) {
         EXPECT_EQ(error.Message(), expected.notANumber);
+    }
+    ASSERT_NE(form->LightLeft, nullptr);
+    light->EdtLightDirectionX->setText("1,2,3");
+    try {
+        light->btnApplyClick();
+        ADD_FAILURE() << "no error";
+    } catch (const TFieldError& error) {
+        EXPECT_EQ(error.Message(), expected.notANumberInDirectionX);
     }
 }
 
