@@ -363,7 +363,7 @@ void TPropertyDialog::ShowColors(const TLitColors& colors) const {
     }
 }
 
-TPropertyDialog::TColorValues TPropertyDialog::ColorValues() const {
+TColorValues TPropertyDialog::ColorValues() const {
     TColorValues values{};
     for (std::size_t i = 0; i < kColorFields.size(); ++i) {
         values[i] = float(FieldValue(ColorField(kColorFields[i]), 0, 100) / 100.0);

@@ -34,6 +34,8 @@ struct TColorField {
     void (TLitColors::*set)(float);
 };
 extern const std::array<TColorField, 12> kColorFields;
+// The twelve components as an apply reads them from the fields, in the order of kColorFields.
+using TColorValues = std::array<float, 12>;
 
 // Edges of a rectangle; right and bottom lie just outside it (left + width, top + height).
 struct TEdges {
@@ -132,7 +134,6 @@ class TPropertyDialog : public QDialog {
 
     // The colour fields show the record's components; apply reads all of them first (raising
     // for a field that holds no number), then stores them.
-    using TColorValues = std::array<float, 12>;
     void ShowColors(const TLitColors& colors) const;
     TColorValues ColorValues() const;
     static void StoreColors(TLitColors& colors, const TColorValues& values);

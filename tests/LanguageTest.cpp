@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <map>
@@ -307,6 +308,22 @@ TEST_P(EnglishLayout, TheHelpLabelsFitTheLayout) {
             }
         }
     }
+}
+
+// The two speed-up heads share a line; at the designed size the left one ends before the right
+// one begins, and the right one inside the window.
+TEST_P(Language, TheSpeedUpHeadsStayApart) {
+    // Shown, the window lays its controls out for its size.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_EQ(form->size(), QSize(662, 604));
+    const QLabel* move = form->Label1;
+    const QLabel* turn = form->Label5;
+    ASSERT_EQ(move->y(), turn->y());
+    const int moveEnd = move->x() + move->fontMetrics().horizontalAdvance(move->text());
+    const int turnEnd = turn->x() + turn->fontMetrics().horizontalAdvance(turn->text());
+    EXPECT_LT(moveEnd, turn->x()) << move->text().toStdString();
+    EXPECT_LE(turnEnd, form->width()) << turn->text().toStdString();
 }
 
 TEST_P(Language, EveryTextOfTheDialogsIsInTheLanguage) {
