@@ -93,13 +93,13 @@ void TForm1::CreateControls() {
     Label16 = AddLabel(tr("D/d: Drehung ein/aus"), {433, 523, 103, 13}, leftBottom);
     Label13 = AddLabel(tr("R/r: Reset"), {544, 523, 50, 13}, leftBottom);
     Label18 = AddLabel(tr("L/M:..."), {600, 523, 33, 13}, leftBottom);
-    Label1 = AddLabel(tr("Bewegen (beschleunigen mit ALT):"), {2, 539, 165, 13}, leftBottom);
+    Label1 = AddLabel(tr("Bewegen (beschleunigen mit ALT/Strg):"), {2, 539, 165, 13}, leftBottom);
     Label2 = AddLabel(tr("horizontal mit Maus rechts/links bei gedrückter linker Maustaste"),
                       {10, 555, 302, 13}, leftBottom);
     Label3 = AddLabel(tr("vertikal mit Maus hoch/runter bei gedrückter linker Maustaste"),
                       {10, 571, 293, 13}, leftBottom);
     Label4 = AddLabel(tr("Bildschirmachse mit Mausrad"), {10, 587, 135, 13}, leftBottom);
-    Label5 = AddLabel(tr("Drehen (beschleunigen mit ALT):"), {326, 539, 156, 13}, rightBottom);
+    Label5 = AddLabel(tr("Drehen (beschleunigen mit ALT/Strg):"), {326, 539, 156, 13}, rightBottom);
     Label6 = AddLabel(tr("horizontal mit Maus rechts/links bei gedrückter rechter Maustaste"),
                       {334, 555, 312, 13}, rightBottom);
     Label7 = AddLabel(tr("vertikal mit Maus hoch/runter bei gedrückter rechter Maustaste"),

@@ -305,8 +305,8 @@ bool TCamera::HandleArrowKey(int key, TShiftState shift) {
         RotateAboutAxis(arrow->axis, arrow->turnSign * StepSize());
         return true;
     }
-    // Inverted moves the point by one whole unit, whatever the speed factor.
-    const double k = Inverted ? -1.0 : SpeedFactor;
+    // Inverted keeps the speed factor, so the slower view stays slower.
+    const double k = Inverted ? -SpeedFactor : SpeedFactor;
     TVector3 p = PointOfRotation;
     p.*(arrow->coordinate) += arrow->moveSign * k;
     SetPointOfRotation(p);

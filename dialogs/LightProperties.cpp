@@ -1,10 +1,13 @@
 #include "dialogs/LightProperties.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <array>
 #include <utility>
+#include <vector>
 
 #include "dialogs/MyEdit.h"
 #include "lighting/MyLight.h"
@@ -94,22 +97,31 @@ TFLightProperties::TFLightProperties(TDialogHost host, TEditedLight light)
 }
 
 void TFLightProperties::CreateControls() {
-    AddLabel(tr("Position"), 4, 8);
-    AddLabel(tr("Richtung"), 4, 31);
-    AddLabel(tr("X:"), 54, 0);
-    AddLabel(tr("Y:"), 119, 0);
-    AddLabel(tr("Z:"), 180, 0);
-    AddLabel(tr("W:"), 252, 0);
-    AddLabel(tr("Ambient"), 3, 68);
-    AddLabel(tr("Diffuse"), 3, 92);
-    AddLabel(tr("Specular"), 3, 116);
-    AddLabel(tr("Red:"), 53, 60);
-    AddLabel(tr("Green:"), 109, 60);
-    AddLabel(tr("Blue:"), 181, 60);
-    AddLabel(tr("Alpha"), 245, 60);
-    AddLabel(tr("Cutoff"), 3, 148);
-    AddLabel(tr("Quelle"), 3, 180);
+    const QLabel* position = AddLabel(tr("Position"), 4, 8);
+    const QLabel* direction = AddLabel(tr("Richtung"), 4, 31);
+    const QLabel* x = AddLabel(tr("X:"), 54, 0);
+    const QLabel* y = AddLabel(tr("Y:"), 119, 0);
+    const QLabel* z = AddLabel(tr("Z:"), 180, 0);
+    const QLabel* w = AddLabel(tr("W:"), 252, 0);
+    const std::array<const QLabel*, 3> colorRows{AddLabel(tr("Ambient"), 3, 68),
+                                                 AddLabel(tr("Diffuse"), 3, 92),
+                                                 AddLabel(tr("Specular"), 3, 116)};
+    const std::array<const QLabel*, 4> colorColumns{
+        AddLabel(tr("Red:"), 53, 60), AddLabel(tr("Green:"), 109, 60),
+        AddLabel(tr("Blue:"), 181, 60), AddLabel(tr("Alpha"), 245, 60)};
+    const QLabel* cutoff = AddLabel(tr("Cutoff"), 3, 148);
+    const QLabel* quelle = AddLabel(tr("Quelle"), 3, 180);
     CreateFields();
+    NameField(EdtLightPosX, position, x);
+    NameField(EdtLightPosY, position, y);
+    NameField(EdtLightPosZ, position, z);
+    NameField(EdtLightPosW, position, w);
+    NameField(EdtLightDirectionX, direction, x);
+    NameField(EdtLightDirectionY, direction, y);
+    NameField(EdtLightDirectionZ, direction, z);
+    NameColorFields(colorRows, colorColumns);
+    NameField(edtCutOff, cutoff);
+    NameField(edtQuelle, quelle);
 
     cbDirection = AddCheckBox("cbDirection", tr("Direction"), {112, 152, 65, 17});
     cbPosition = AddCheckBox("cbPosition", tr("Position"), {112, 176, 65, 17});
@@ -153,17 +165,17 @@ void TFLightProperties::FormActivate() {
         return;
     }
     for (const TLightValue& value : kPlaces) {
-        (this->*value.field)->setText(NumberToText((light->*value.get)()));
+        Fill(this->*value.field, NumberToText((light->*value.get)()));
     }
     for (const TLightValue& value : kDirections) {
-        (this->*value.field)->setText(NumberToText((light->*value.get)()));
+        Fill(this->*value.field, NumberToText((light->*value.get)()));
     }
     ShowColors(*light);
     cbDirection->setChecked(light->Direction());
     cbPosition->setChecked(light->Position());
     cbSpotlight->setChecked(light->SpotLight());
-    edtCutOff->setText(NumberToText(light->Cutoff()));
-    edtQuelle->setText(QString::number(light->Which()));
+    Fill(edtCutOff, NumberToText(light->Cutoff()));
+    Fill(edtQuelle, QString::number(light->Which()));
     rgSchatten->SetItemIndex(light->Shade() == shFlat ? 0 : 1);
     cbOnOff->setChecked(light->Enabled());
 }
@@ -173,29 +185,42 @@ void TFLightProperties::btnApplyClick() {
     if (light == nullptr) {
         return;
     }
+    // Every field is read before anything is stored: a text that is no number stores nothing.
+    const auto unlimited = [this](const auto& values) {
+        std::vector<float> read;
+        for (const TLightValue& value : values) {
+            read.push_back(float(FieldValue(this->*value.field, 0, 0)));
+        }
+        return read;
+    };
+    const std::vector<float> places = unlimited(kPlaces);
+    const std::vector<float> directions = unlimited(kDirections);
+    const TColorValues colors = ColorValues();
+    const double cutoff = TrimControlCodes(edtCutOff->text()) == kNoSpotCutoffText
+                              ? kNoSpotCutoff
+                              : FieldValue(edtCutOff, 0, kMaxSpotCutoff);
+    const auto which = std::uint8_t(RoundHalfEven(FieldValue(edtQuelle, 0, kMaxQuelle)));
+
     light->SetDirection(cbDirection->isChecked());
     light->SetPosition(cbPosition->isChecked());
     light->SetSpotLight(cbSpotlight->isChecked());
-    for (const TLightValue& value : kPlaces) {
-        (light->*value.set)(float(GetFieldValue((this->*value.field)->text(), 0, 0)));
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        (light->*kPlaces[i].set)(places[i]);
     }
-    for (const TLightValue& value : kDirections) {
-        (light->*value.set)(float(GetFieldValue((this->*value.field)->text(), 0, 0)));
+    for (std::size_t i = 0; i < directions.size(); ++i) {
+        (light->*kDirections[i].set)(directions[i]);
     }
-    ApplyColors(*light);
-    if (TrimControlCodes(edtCutOff->text()) == kNoSpotCutoffText) {
-        light->SetCutoff(kNoSpotCutoff);
-    } else {
-        light->SetCutoff(GetFieldValue(edtCutOff->text(), 0, kMaxSpotCutoff));
-    }
+    StoreColors(*light, colors);
+    light->SetCutoff(cutoff);
     edtCutOff->setText(NumberToText(light->Cutoff()));
-    light->SetWhich(std::uint8_t(RoundHalfEven(GetFieldValue(edtQuelle->text(), 0, kMaxQuelle))));
+    light->SetWhich(which);
     if (rgSchatten->ItemIndex() == 0) {
         light->SetShade(shFlat);
     } else if (rgSchatten->ItemIndex() == 1) {
         light->SetShade(shSmooth);
     }
     light->SetEnabled(cbOnOff->isChecked());
+    ForgetEdits();
     RepaintViews();
 }
 
@@ -206,6 +231,8 @@ void TFLightProperties::btnResetClick() {
     const bool enabled = Light()->Enabled();
     edited_.setDefaults();
     Light()->SetEnabled(enabled);
+    // The defaults replace what was typed, too.
+    ForgetEdits();
     FormActivate();
     RepaintViews();
 }

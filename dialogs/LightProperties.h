@@ -22,10 +22,11 @@ class TFLightProperties : public TPropertyDialog {
   public:
     TFLightProperties(TDialogHost host, TEditedLight light);
 
-    // Fills the controls from the left view's light.
+    // Fills the controls from the left view's light, except fields the user has edited and
+    // not applied.
     void FormActivate() override;
-    // Writes the controls into the light and repaints the main window; stops at a field
-    // that holds no number.
+    // Writes the controls into the light and repaints the main window; stores nothing and
+    // raises TFieldError when a field holds no number.
     void btnApplyClick() override;
     // The light's defaults, its on/off state kept.
     void btnResetClick() override;

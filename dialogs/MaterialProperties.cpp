@@ -1,9 +1,11 @@
 #include "dialogs/MaterialProperties.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <array>
 #include <utility>
 
 #include "dialogs/MyEdit.h"
@@ -72,16 +74,17 @@ TFMaterialProperties::TFMaterialProperties(TDialogHost host, TEditedMaterial mat
 }
 
 void TFMaterialProperties::CreateControls() {
-    AddLabel(tr("Ambient"), 3, 12);
-    AddLabel(tr("Diffuse"), 3, 36);
-    AddLabel(tr("Specular"), 3, 60);
-    AddLabel(tr("Red:"), 53, 4);
-    AddLabel(tr("Green:"), 109, 4);
-    AddLabel(tr("Blue:"), 181, 4);
-    AddLabel(tr("Alpha"), 245, 4);
+    const std::array<const QLabel*, 3> colorRows{AddLabel(tr("Ambient"), 3, 12),
+                                                 AddLabel(tr("Diffuse"), 3, 36),
+                                                 AddLabel(tr("Specular"), 3, 60)};
+    const std::array<const QLabel*, 4> colorColumns{
+        AddLabel(tr("Red:"), 53, 4), AddLabel(tr("Green:"), 109, 4), AddLabel(tr("Blue:"), 181, 4),
+        AddLabel(tr("Alpha"), 245, 4)};
     AddLabel(tr("Oberflächen"), 3, 89);
-    AddLabel(tr("Shininess"), 3, 169);
+    const QLabel* shininess = AddLabel(tr("Shininess"), 3, 169);
     CreateFields();
+    NameColorFields(colorRows, colorColumns);
+    NameField(edtShining, shininess);
 
     rgShining = AddFaceGroup("rgShining", tr("Shining"), 3);
     rgDiffus = AddFaceGroup("rgDiffus", tr("Diffus"), 118);
@@ -139,7 +142,7 @@ void TFMaterialProperties::FormActivate() {
     rgAmbient->SetItemIndex(material->aFace());
     rgDiffus->SetItemIndex(material->dFace());
     rgShining->SetItemIndex(material->sFace());
-    edtShining->setText(PercentText(material->mShine()));
+    Fill(edtShining, PercentText(material->mShine()));
     cbOnOff->setChecked(material->Enabled());
 }
 
@@ -148,12 +151,17 @@ void TFMaterialProperties::btnApplyClick() {
     if (material == nullptr) {
         return;
     }
-    ApplyColors(*material);
+    // Every field is read before anything is stored: a text that is no number stores nothing.
+    const TColorValues colors = ColorValues();
+    const auto shine = float(FieldValue(edtShining, kMinShining, kMaxShining) / 100.0);
+
+    StoreColors(*material, colors);
     ApplyFace(rgAmbient, material, &TMyMaterial::SetaFace);
     ApplyFace(rgDiffus, material, &TMyMaterial::SetdFace);
     ApplyFace(rgShining, material, &TMyMaterial::SetsFace);
-    material->SetmShine(float(GetFieldValue(edtShining->text(), kMinShining, kMaxShining) / 100.0));
+    material->SetmShine(shine);
     material->SetEnabled(cbOnOff->isChecked());
+    ForgetEdits();
     RepaintViews();
 }
 
@@ -164,6 +172,8 @@ void TFMaterialProperties::btnResetClick() {
     const bool enabled = Material()->Enabled();
     edited_.setDefaults();
     Material()->SetEnabled(enabled);
+    // The defaults replace what was typed, too.
+    ForgetEdits();
     FormActivate();
     RepaintViews();
 }

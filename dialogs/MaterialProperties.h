@@ -22,10 +22,11 @@ class TFMaterialProperties : public TPropertyDialog {
   public:
     TFMaterialProperties(TDialogHost host, TEditedMaterial material);
 
-    // Fills the controls from the left view's material.
+    // Fills the controls from the left view's material, except fields the user has edited and
+    // not applied.
     void FormActivate() override;
-    // Writes the controls into the material and repaints the main window; stops at a field
-    // that holds no number.
+    // Writes the controls into the material and repaints the main window; stores nothing and
+    // raises TFieldError when a field holds no number.
     void btnApplyClick() override;
     // The material's defaults, its on/off state kept.
     void btnResetClick() override;

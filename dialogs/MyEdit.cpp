@@ -79,7 +79,7 @@ QString TrimControlCodes(const QString& text) {
 }
 
 bool IsDecimalSeparator(QChar c) {
-    return c == QChar(',') || QLocale().decimalPoint() == QString(c);
+    return c == QChar(',') || c == QChar('.') || QLocale().decimalPoint() == QString(c);
 }
 
 QString TMyPropertyType::Text() const {
@@ -119,9 +119,6 @@ bool AdmitsTypedChar(const TMyPropertyType& type, const QString& text, QChar typ
 }
 
 QString TidyOnFocusIn(const TMyPropertyType& type, const QString& text) {
-    if (type.Slot[0] == QChar('F')) {
-        return IsDecimalSeparator(QChar('.')) ? text : RemoveChar(text, QChar('.'));
-    }
     if (type.Slot[0] == QChar('I')) {
         return RemoveChar(RemoveChar(text, QChar(',')), QChar('.'));
     }
@@ -212,9 +209,12 @@ void TMyEdit::focusOutEvent(QFocusEvent* event) {
     ReplaceText(CompleteOnFocusOut(FieldType(), text()));
 }
 
-// Leaves an unchanged text alone, so the selection made on entering the field stays.
+// Leaves an unchanged text alone, so the selection made on entering the field stays. The
+// tidied text is still the user's edit, or still the model's value.
 void TMyEdit::ReplaceText(const QString& text) {
     if (text != this->text()) {
+        const bool edited = isModified();
         setText(text);
+        setModified(edited);
     }
 }

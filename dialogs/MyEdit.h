@@ -23,13 +23,14 @@ QString TrimControlCodes(const QString& text);
 // unknown sign rules a blank; a slot beyond the new length keeps its previous character.
 TMyPropertyType NormaliseFieldType(const TMyPropertyType& previous, const QString& v);
 
-// A decimal separator a float field takes: the comma it is made for, or the user's locale's.
+// A decimal separator a float field takes: the comma it is made for, the full stop, or the
+// user's locale's own.
 bool IsDecimalSeparator(QChar c);
 
 // Whether a typed character may go into a field of this type that holds text.
 bool AdmitsTypedChar(const TMyPropertyType& type, const QString& text, QChar typed);
 
-// The text after entering a field: stray separators removed.
+// The text after entering a field: an integer field loses its separators.
 QString TidyOnFocusIn(const TMyPropertyType& type, const QString& text);
 
 // The text after leaving a field: a field without digits gets a "0" appended.

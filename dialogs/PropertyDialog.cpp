@@ -129,8 +129,10 @@ std::optional<double> FieldNumber(const QString& text) {
         trimmed = "0";
     }
     const QLocale locale = FieldLocale();
-    // The fields are made for the comma; the locale's own separator counts as well.
+    // The fields are made for the comma; the full stop and the locale's own separator count
+    // as well. There is no digit grouping.
     trimmed.replace(QChar(','), locale.decimalPoint());
+    trimmed.replace(QChar('.'), locale.decimalPoint());
     bool ok = false;
     const double value = locale.toDouble(trimmed, &ok);
     // Infinities and NaN would reach OpenGL unlimited: they count as no number.
@@ -154,6 +156,9 @@ double GetFieldValue(const QString& text, double low, double high) {
     }
     return *value;
 }
+
+TFieldError::TFieldError(const QString& message, TMyEdit* field)
+    : TRaisedError(message), field_(field) {}
 
 const std::array<TColorField, 12> kColorFields{{
     {"edtAmbientRed", &TLitColors::AmbientRed, &TLitColors::SetAmbientRed},
@@ -291,7 +296,59 @@ void TPropertyDialog::ConnectButtons(QPushButton* ende, QPushButton* reset, QPus
     connect(reset, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { btnResetClick(); }, this); });
     connect(apply, &QPushButton::clicked, this,
-            [this] { RunGuarded([this] { btnApplyClick(); }, this); });
+            [this] { RunGuarded([this] { ApplyOrShowBadField(); }, this); });
+}
+
+void TPropertyDialog::ApplyOrShowBadField() {
+    try {
+        btnApplyClick();
+    } catch (const TFieldError& error) {
+        ReportError(error.Message(), this);
+        // The button may hold the focus; the user goes on in the field.
+        error.Field()->setFocus(Qt::OtherFocusReason);
+        error.Field()->selectAll();
+    }
+}
+
+void TPropertyDialog::NameField(TMyEdit* field, const QLabel* row, const QLabel* column) {
+    QString name = row->text();
+    if (column != nullptr) {
+        QString head = column->text();
+        if (head.endsWith(QChar(':'))) {
+            head.chop(1);
+        }
+        name += QChar(' ') + head;
+    }
+    field->setAccessibleName(name);
+}
+
+void TPropertyDialog::NameColorFields(const std::array<const QLabel*, 3>& rows,
+                                      const std::array<const QLabel*, 4>& columns) const {
+    for (std::size_t i = 0; i < kColorFields.size(); ++i) {
+        NameField(ColorField(kColorFields[i]), rows[i / columns.size()],
+                  columns[i % columns.size()]);
+    }
+}
+
+void TPropertyDialog::Fill(TMyEdit* field, const QString& text) {
+    if (!field->isModified()) {
+        field->setText(text);
+    }
+}
+
+void TPropertyDialog::ForgetEdits() const {
+    for (TMyEdit* field : findChildren<TMyEdit*>(Qt::FindDirectChildrenOnly)) {
+        field->setModified(false);
+    }
+}
+
+double TPropertyDialog::FieldValue(TMyEdit* field, double low, double high) {
+    try {
+        return GetFieldValue(field->text(), low, high);
+    } catch (const TRaisedError& error) {
+        const QString name = field->accessibleName();
+        throw TFieldError(name.isEmpty() ? error.Message() : name + ": " + error.Message(), field);
+    }
 }
 
 TMyEdit* TPropertyDialog::ColorField(const TColorField& color) const {
@@ -302,13 +359,21 @@ TMyEdit* TPropertyDialog::ColorField(const TColorField& color) const {
 
 void TPropertyDialog::ShowColors(const TLitColors& colors) const {
     for (const TColorField& color : kColorFields) {
-        ColorField(color)->setText(PercentText((colors.*color.get)()));
+        Fill(ColorField(color), PercentText((colors.*color.get)()));
     }
 }
 
-void TPropertyDialog::ApplyColors(TLitColors& colors) const {
-    for (const TColorField& color : kColorFields) {
-        (colors.*color.set)(float(GetFieldValue(ColorField(color)->text(), 0, 100) / 100.0));
+TColorValues TPropertyDialog::ColorValues() const {
+    TColorValues values{};
+    for (std::size_t i = 0; i < kColorFields.size(); ++i) {
+        values[i] = float(FieldValue(ColorField(kColorFields[i]), 0, 100) / 100.0);
+    }
+    return values;
+}
+
+void TPropertyDialog::StoreColors(TLitColors& colors, const TColorValues& values) {
+    for (std::size_t i = 0; i < kColorFields.size(); ++i) {
+        (colors.*kColorFields[i].set)(values[i]);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "lighting/OGLinclude.h"
+#include "platform/Errors.h"
 
 class QCheckBox;
 class QLabel;
@@ -33,6 +34,8 @@ struct TColorField {
     void (TLitColors::*set)(float);
 };
 extern const std::array<TColorField, 12> kColorFields;
+// The twelve components as an apply reads them from the fields, in the order of kColorFields.
+using TColorValues = std::array<float, 12>;
 
 // Edges of a rectangle; right and bottom lie just outside it (left + width, top + height).
 struct TEdges {
@@ -57,8 +60,8 @@ QString NumberToText(double value);
 // A colour component in 0..1 as the whole percentage a field shows (halves to even).
 QString PercentText(float component);
 
-// The number a field's text stands for (blank counts as 0), read with the comma or the
-// locale's decimal separator; none for a text that is not a finite number.
+// The number a field's text stands for (blank counts as 0), read with the comma, the full stop
+// or the locale's decimal separator; none for a text that is not a finite number.
 std::optional<double> FieldNumber(const QString& text);
 
 // The number a field's text stands for, limited to low..high unless the two are equal.
@@ -68,6 +71,17 @@ double GetFieldValue(const QString& text, double low, double high);
 
 // Rounds to the nearest integer, halves to the even neighbour.
 double RoundHalfEven(double value);
+
+// A field whose text is no number, raised by an apply: the message begins with the field's
+// label, and the field is where the user corrects it.
+class TFieldError : public TRaisedError {
+  public:
+    TFieldError(const QString& message, TMyEdit* field);
+    TMyEdit* Field() const { return field_; }
+
+  private:
+    TMyEdit* field_;
+};
 
 // What the light and material dialogs share: the look, the colour fields, activation,
 // placement beside the main window and snapping on every move.
@@ -103,14 +117,33 @@ class TPropertyDialog : public QDialog {
     void ConnectButtons(QPushButton* ende, QPushButton* reset, QPushButton* apply);
     // Tab moves through the controls in this order.
     void SetFocusChain(const QList<QWidget*>& order);
-    // The colour fields show the record's components; apply stores them, stopping at a field
-    // that holds no number.
+    // A field is called by its row label and column head (without the colon), in the error
+    // box and for screen readers.
+    static void NameField(TMyEdit* field, const QLabel* row, const QLabel* column = nullptr);
+    // The colour fields by their rows (ambient, diffuse, specular) and columns (red to alpha).
+    void NameColorFields(const std::array<const QLabel*, 3>& rows,
+                         const std::array<const QLabel*, 4>& columns) const;
+
+    // Activation shows the model in a field, unless the user has edited the field since it
+    // was last filled and not applied it yet.
+    static void Fill(TMyEdit* field, const QString& text);
+    // Every field counts as showing the model again (after an apply or a reset).
+    void ForgetEdits() const;
+    // GetFieldValue of a field; a text that is no number raises a TFieldError.
+    static double FieldValue(TMyEdit* field, double low, double high);
+
+    // The colour fields show the record's components; apply reads all of them first (raising
+    // for a field that holds no number), then stores them.
     void ShowColors(const TLitColors& colors) const;
-    void ApplyColors(TLitColors& colors) const;
+    TColorValues ColorValues() const;
+    static void StoreColors(TLitColors& colors, const TColorValues& values);
     void RepaintViews() const;
 
   private:
     TMyEdit* ColorField(const TColorField& color) const;
+    // The apply of the button (or of Enter): a field that holds no number is reported and
+    // gets the focus with its text selected.
+    void ApplyOrShowBadField();
 
     TDialogHost host_;
     QPoint lastPlaced_{0, 0};

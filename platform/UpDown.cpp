@@ -52,6 +52,10 @@ void TUpDown::SetPosition(int position) {
 void TUpDown::Step(int delta) {
     const long long next = static_cast<long long>(CurrentValue()) + delta;
     SetPosition(int(std::clamp<long long>(next, min_, max_)));
+    // A step is the user's edit, as typing is.
+    if (associate_ != nullptr) {
+        associate_->setModified(true);
+    }
 }
 
 // The edit's number rounded to a whole one (halves to even) and kept in range; the last

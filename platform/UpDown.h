@@ -28,7 +28,8 @@ class TUpDown : public QWidget {
     void SetPosition(int position);
     int Position() const { return position_; }
 
-    // One click: +1 for up, -1 for down, from the number the edit shows.
+    // One click: +1 for up, -1 for down, from the number the edit shows; the edit counts as
+    // modified by the user.
     void Step(int delta);
 
     // How the edit's text is read as a number; none for a text that is no number. Without a

@@ -116,10 +116,10 @@ TEST_F(CameraNavigation, ArrowKeysMoveThePointOfRotation) {
         {.key = KeyPageUp, .expected = {1, 2, 2}},
         {.key = KeyPageDown, .expected = {1, 2, 4}},
         {.key = KeyUp, .speed = right, .expected = {1, 2 + right, 3}},
-        // Inverted steps by one whole unit, whatever the speed factor.
-        {.key = KeyUp, .inverted = true, .speed = right, .expected = {1, 1, 3}},
-        {.key = KeyRight, .inverted = true, .speed = 5, .expected = {0, 2, 3}},
-        {.key = KeyPageUp, .inverted = true, .speed = 5, .expected = {1, 2, 4}},
+        // Inverted steps by the negated speed factor.
+        {.key = KeyUp, .inverted = true, .speed = right, .expected = {1, 2 - right, 3}},
+        {.key = KeyRight, .inverted = true, .speed = 5, .expected = {-4, 2, 3}},
+        {.key = KeyPageUp, .inverted = true, .speed = 5, .expected = {1, 2, 8}},
         // ALT does not speed up the point; a latched Shift does not turn.
         {.key = KeyUp, .shift = ssAlt, .expected = {1, 3, 3}},
         {.key = KeyLeft, .shiftLatched = true, .expected = {0, 2, 3}},

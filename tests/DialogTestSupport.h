@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +36,18 @@ class LocaleScope {
 inline void SendActivation(QWidget* window) {
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(window, &activate);
+}
+
+// What the user does to replace a field's text: select it all, then type (through the
+// field's filter) or paste (unfiltered).
+inline void TypeInto(QLineEdit* field, const QString& text) {
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+inline void PasteInto(QLineEdit* field, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    field->selectAll();
+    field->paste();
 }
 
 // A main window on screen (a window that shows nowhere draws nothing), under the German locale

@@ -21,10 +21,22 @@ struct ValueCase {
 TEST(FieldValueTest, GermanTextsReadWithCommaAndLimits) {
     LocaleScope german(QLocale::German, QLocale::Germany);
     const ValueCase cases[] = {
-        {"12,5", 0, 0, 12.5}, {"  7\t", 0, 0, 7},         {"", 0, 0, 0},        {"   ", 0, 100, 0},
-        {"+5", 0, 0, 5},      {"-0,25", 0, 0, -0.25},     {"150", 0, 100, 100}, {"-20", 0, 100, 0},
-        {"135", 0, 90, 90},   {"1000000", 0, 0, 1000000},  // equal limits: unlimited
+        {"12,5", 0, 0, 12.5},
+        {"  7\t", 0, 0, 7},
+        {"", 0, 0, 0},
+        {"   ", 0, 100, 0},
+        {"+5", 0, 0, 5},
+        {"-0,25", 0, 0, -0.25},
+        {"150", 0, 100, 100},
+        {"-20", 0, 100, 0},
+        {"135", 0, 90, 90},
+        {"1000000", 0, 0, 1000000},  // equal limits: unlimited
         {"-3", 0, 8, 0},
+        // The full stop is a decimal separator too, never grouping.
+        {"12.5", 0, 0, 12.5},
+        {"0.5", 0, 0, 0.5},
+        {"1.000", 0, 0, 1},
+        {"-.25", 0, 0, -0.25},
     };
     for (const ValueCase& c : cases) {
         EXPECT_EQ(GetFieldValue(QString::fromUtf8(c.text), c.low, c.high), c.expected)
@@ -35,8 +47,9 @@ TEST(FieldValueTest, GermanTextsReadWithCommaAndLimits) {
 TEST(FieldValueTest, TextsThatAreNoNumberRaiseTheConversionError) {
     LocaleScope german(QLocale::German, QLocale::Germany);
     const char* const texts[][2] = {
-        {"5-", "5-"},   {" 1,2,3 ", "1,2,3"}, {"-", "-"},     {"1.000", "1.000"}, {"12.5", "12.5"},
-        {"abc", "abc"}, {"inf", "inf"},       {"nan", "nan"}, {"1e999", "1e999"},
+        {"5-", "5-"},           {" 1,2,3 ", "1,2,3"}, {"-", "-"},
+        {"1.000,5", "1.000,5"}, {"1,2.3", "1,2.3"},   {"abc", "abc"},
+        {"inf", "inf"},         {"nan", "nan"},       {"1e999", "1e999"},
     };
     for (const auto& text : texts) {
         try {
@@ -49,7 +62,7 @@ TEST(FieldValueTest, TextsThatAreNoNumberRaiseTheConversionError) {
     }
 }
 
-// The fields are made for the comma; any locale's own decimal separator reads as well.
+// The fields are made for the comma; the full stop reads as well in every locale.
 TEST(FieldValueTest, OtherLocalesReadTheirSeparatorAndTheComma) {
     for (const QLocale::Language language : {QLocale::English, QLocale::C}) {
         LocaleScope locale(language,

@@ -283,6 +283,15 @@ TEST_F(Input, TheRunningTimerTurnsTheSceneAboutTheVerticalAxis) {
     EXPECT_NE(after[0], before[0]);
 }
 
+// I turns the keys' direction round and keeps the right view's smaller steps.
+TEST_F(Input, AfterITheArrowKeysStillMoveTheRightPointInSmallerSteps) {
+    SendKey(QEvent::KeyPress, Qt::Key_I);
+    SendKey(QEvent::KeyPress, Qt::Key_Up);
+    SendKey(QEvent::KeyPress, Qt::Key_PageDown);
+    EXPECT_VECTOR_NEAR(0, -1, -1, form->CameraLeft->PointOfRotation);
+    EXPECT_VECTOR_NEAR(0, -kRightSpeed, -kRightSpeed, form->CameraRight->PointOfRotation);
+}
+
 TEST_F(Input, ResetRestoresPlacementAndAxesButNothingElse) {
     const TMatrix4 startLeft = M(form->CameraLeft);
     const TMatrix4 startRight = M(form->CameraRight);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <map>
@@ -13,6 +14,7 @@
 #include "app/Language.h"
 #include "app/PropertyDialogs.h"
 #include "app/Unit1.h"
+#include "dialogs/MyEdit.h"
 #include "dialogs/PropertyDialog.h"
 #include "platform/Errors.h"
 #include "platform/Panel.h"
@@ -28,11 +30,11 @@ struct TWindowTexts {
 };
 
 const TWindowTexts kGerman{
-    {{"Label1", "Bewegen (beschleunigen mit ALT):"},
+    {{"Label1", "Bewegen (beschleunigen mit ALT/Strg):"},
      {"Label2", "horizontal mit Maus rechts/links bei gedrückter linker Maustaste"},
      {"Label3", "vertikal mit Maus hoch/runter bei gedrückter linker Maustaste"},
      {"Label4", "Bildschirmachse mit Mausrad"},
-     {"Label5", "Drehen (beschleunigen mit ALT):"},
+     {"Label5", "Drehen (beschleunigen mit ALT/Strg):"},
      {"Label6", "horizontal mit Maus rechts/links bei gedrückter rechter Maustaste"},
      {"Label7", "vertikal mit Maus hoch/runter bei gedrückter rechter Maustaste"},
      {"Label8", "Bildschirmachse mit Mausrad bei gedrückter rechter Maustaste"},
@@ -59,11 +61,11 @@ const TWindowTexts kGerman{
 };
 
 const TWindowTexts kEnglish{
-    {{"Label1", "Move (faster with ALT):"},
+    {{"Label1", "Move (faster with Alt/Ctrl):"},
      {"Label2", "horizontally: mouse right/left with the left button held"},
      {"Label3", "vertically: mouse up/down with the left button held"},
      {"Label4", "along the screen axis: mouse wheel"},
-     {"Label5", "Turn (faster with ALT):"},
+     {"Label5", "Turn (faster with Alt/Ctrl):"},
      {"Label6", "horizontally: mouse right/left with the right button held"},
      {"Label7", "vertically: mouse up/down with the right button held"},
      {"Label8", "about the screen axis: wheel with the right button held"},
@@ -94,6 +96,7 @@ const TWindowTexts kEnglish{
 struct TDialogTexts {
     QStringList light, material;
     QString notANumber;
+    QString notANumberInDirectionX;  // the same, raised by an apply
 };
 
 const TDialogTexts kGermanDialogs{
@@ -150,6 +153,7 @@ const TDialogTexts kGermanDialogs{
      "&reset",
      "&anwenden"},
     "'1,2,3' ist kein gültiger Gleitkommawert",
+    "Richtung X: '1,2,3' ist kein gültiger Gleitkommawert",
 };
 
 const TDialogTexts kEnglishDialogs{
@@ -206,6 +210,7 @@ const TDialogTexts kEnglishDialogs{
      "&Reset",
      "&Apply"},
     "'1,2,3' is not a valid floating-point value",
+    "Direction X: '1,2,3' is not a valid floating-point value",
 };
 
 QStringList TextsOf(const QWidget& dialog) {
@@ -305,6 +310,22 @@ TEST_P(EnglishLayout, TheHelpLabelsFitTheLayout) {
     }
 }
 
+// The two speed-up heads share a line; at the designed size the left one ends before the right
+// one begins, and the right one inside the window.
+TEST_P(Language, TheSpeedUpHeadsStayApart) {
+    // Shown, the window lays its controls out for its size.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_EQ(form->size(), QSize(662, 604));
+    const QLabel* move = form->Label1;
+    const QLabel* turn = form->Label5;
+    ASSERT_EQ(move->y(), turn->y());
+    const int moveEnd = move->x() + move->fontMetrics().horizontalAdvance(move->text());
+    const int turnEnd = turn->x() + turn->fontMetrics().horizontalAdvance(turn->text());
+    EXPECT_LT(moveEnd, turn->x()) << move->text().toStdString();
+    EXPECT_LE(turnEnd, form->width()) << turn->text().toStdString();
+}
+
 TEST_P(Language, EveryTextOfTheDialogsIsInTheLanguage) {
     const TDialogTexts& expected = English() ? kEnglishDialogs : kGermanDialogs;
     const auto light = CreateLightProperties(*form);
@@ -316,6 +337,14 @@ TEST_P(Language, EveryTextOfTheDialogsIsInTheLanguage) {
         ADD_FAILURE() << "no error";
     } catch (const TRaisedError& error) {
         EXPECT_EQ(error.Message(), expected.notANumber);
+    }
+    ASSERT_NE(form->LightLeft, nullptr);
+    light->EdtLightDirectionX->setText("1,2,3");
+    try {
+        light->btnApplyClick();
+        ADD_FAILURE() << "no error";
+    } catch (const TFieldError& error) {
+        EXPECT_EQ(error.Message(), expected.notANumberInDirectionX);
     }
 }
 

@@ -270,69 +270,137 @@ TEST_F(LightDialog, EnterInAFieldApplies) {
     EXPECT_EQ(Light().DiffuseGreen(), 0.45f);
 }
 
-TEST_F(LightDialog, ANumberThatIsNoneStopsTheApplyAtItsField) {
-    struct Case {
-        TMyEdit* TFLightProperties::*field;
+// The German message with the field's label in front.
+QString NotANumber(const char* label, const QString& text) {
+    return QString::fromUtf8("%1: '%2' ist kein gültiger Gleitkommawert").arg(label, text);
+}
+
+// X and Y set, "abc" pasted into Z, Cutoff changed, Enter: nothing is stored, and what the user
+// typed is still there to be corrected, even after the dialog was left and activated again.
+TEST_F(LightDialog, ApplyStoresNothingWhileAFieldHoldsNoNumber) {
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    SendActivation(dialog.get());
+    TypeInto(dialog->EdtLightPosX, "33");
+    TypeInto(dialog->EdtLightPosY, "44");
+    PasteInto(dialog->EdtLightPosZ, "abc");
+    TypeInto(dialog->edtCutOff, "45");
+    dialog->cbSpotlight->setChecked(false);
+    ErrorRecorder errors;
+    MarkViews();
+    QTest::keyClick(dialog->edtCutOff, Qt::Key_Return);
+
+    ASSERT_EQ(errors.messages.size(), 1);
+    EXPECT_EQ(errors.messages[0], NotANumber("Position Z", "abc"));
+    EXPECT_EQ(Light().LightPlaceX(), 70.0f);
+    EXPECT_EQ(Light().LightPlaceY(), 100.0f);
+    EXPECT_EQ(Light().Cutoff(), 90.0);
+    EXPECT_TRUE(Light().SpotLight()) << "the flags are stored only with the numbers";
+    EXPECT_TRUE(NeitherViewRendered()) << "repainted after a failed apply";
+    EXPECT_EQ(dialog->focusWidget(), dialog->EdtLightPosZ);
+    EXPECT_EQ(dialog->EdtLightPosZ->selectedText(), "abc");
+    SendActivation(dialog.get());
+    EXPECT_EQ(dialog->EdtLightPosX->text(), "33");
+    EXPECT_EQ(dialog->EdtLightPosZ->text(), "abc");
+    EXPECT_EQ(dialog->edtCutOff->text(), "45");
+
+    // Activation sets the check boxes anew.
+    dialog->cbSpotlight->setChecked(false);
+    PasteInto(dialog->EdtLightPosZ, "0.5");
+    QTest::keyClick(dialog->EdtLightPosZ, Qt::Key_Return);
+    EXPECT_EQ(errors.messages.size(), 1);
+    EXPECT_EQ(Light().LightPlaceX(), 33.0f);
+    EXPECT_EQ(Light().LightPlaceY(), 44.0f);
+    EXPECT_EQ(Light().LightPlaceZ(), 0.5f);
+    EXPECT_EQ(Light().Cutoff(), 45.0);
+    EXPECT_FALSE(Light().SpotLight());
+    EXPECT_TRUE(BothViewsRendered());
+}
+
+// Whichever field holds no number, the light keeps every value, and the message names the
+// field by its row and column.
+TEST_F(LightDialog, TheErrorNamesTheFieldAndNothingIsStored) {
+    using L = TFLightProperties;
+    const struct {
+        TMyEdit* L::*field;
         const char* text;
-        bool placeXWritten;
-        bool ambientWritten;
-        bool specularBlueWritten;
+        const char* label;
+    } cases[] = {
+        {&L::EdtLightPosY, " 5- ", "Position Y"},
+        {&L::EdtLightPosW, "+-", "Position W"},
+        {&L::edtSpecularRed, "1,2,3", "Specular Red"},
+        {&L::edtAmbientAlpha, "abc", "Ambient Alpha"},
+        {&L::edtCutOff, "9-", "Cutoff"},
+        {&L::edtQuelle, "+-", "Quelle"},
+        // Numbers no single can hold.
+        {&L::EdtLightPosY, "9999999999999999999999999999999999999999", "Position Y"},
+        {&L::EdtLightDirectionX, "-340282356779733661637539395458142568448", "Richtung X"},
     };
-    const Case cases[] = {
-        {.field = &TFLightProperties::EdtLightPosY,
-         .text = " 5- ",
-         .placeXWritten = true,
-         .ambientWritten = false,
-         .specularBlueWritten = false},
-        {.field = &TFLightProperties::edtSpecularRed,
-         .text = "1,2,3",
-         .placeXWritten = true,
-         .ambientWritten = true,
-         .specularBlueWritten = false},
-        {.field = &TFLightProperties::edtQuelle,
-         .text = "+-",
-         .placeXWritten = true,
-         .ambientWritten = true,
-         .specularBlueWritten = true},
-        // A number no single can hold.
-        {.field = &TFLightProperties::EdtLightPosY,
-         .text = "9999999999999999999999999999999999999999",
-         .placeXWritten = true,
-         .ambientWritten = false,
-         .specularBlueWritten = false},
-        {.field = &TFLightProperties::EdtLightDirectionX,
-         .text = "-340282356779733661637539395458142568448",
-         .placeXWritten = true,
-         .ambientWritten = false,
-         .specularBlueWritten = false},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         form->SetLightDefaults(form->LightRefLeft);
         Light().SetWhich(2);
+        dialog = CreateLightProperties(*form);
         SendActivation(dialog.get());
         dialog->cbSpotlight->setChecked(true);
-        dialog->EdtLightPosX->setText("33");
-        dialog->edtAmbientRed->setText("50");
-        dialog->edtSpecularBlue->setText("10");
-        dialog->edtQuelle->setText("4");
+        TypeInto(dialog->EdtLightPosX, "33");
+        TypeInto(dialog->edtAmbientRed, "50");
+        TypeInto(dialog->edtSpecularBlue, "10");
+        TypeInto(dialog->edtQuelle, "4");
         dialog->cbOnOff->setChecked(false);
-        (dialog.get()->*c.field)->setText(c.text);
+        TMyEdit* field = dialog.get()->*c.field;
+        PasteInto(field, c.text);
         ErrorRecorder errors;
         MarkViews();
         dialog->btnApply->click();
 
         ASSERT_EQ(errors.messages.size(), 1) << c.text;
-        const QString trimmed = QString(c.text).trimmed();
-        EXPECT_EQ(errors.messages[0],
-                  QString::fromUtf8("'%1' ist kein gültiger Gleitkommawert").arg(trimmed));
-        EXPECT_TRUE(Light().SpotLight()) << "the flags come first";
-        EXPECT_EQ(Light().LightPlaceX(), c.placeXWritten ? 33.0f : 70.0f) << c.text;
-        EXPECT_EQ(Light().AmbientRed(), c.ambientWritten ? 0.5f : 1.0f) << c.text;
-        EXPECT_EQ(Light().SpecularBlue(), c.specularBlueWritten ? 0.1f : 1.0f) << c.text;
+        EXPECT_EQ(errors.messages[0], NotANumber(c.label, QString(c.text).trimmed()));
+        EXPECT_FALSE(Light().SpotLight()) << c.text;
+        EXPECT_EQ(Light().LightPlaceX(), 70.0f) << c.text;
+        EXPECT_EQ(Light().AmbientRed(), 1.0f) << c.text;
+        EXPECT_EQ(Light().SpecularBlue(), 1.0f) << c.text;
         EXPECT_EQ(Light().Which(), 2) << c.text;
         EXPECT_TRUE(Light().Enabled()) << c.text;
-        EXPECT_TRUE(NeitherViewRendered()) << "repainted after a failed apply";
+        EXPECT_TRUE(NeitherViewRendered()) << c.text;
+        EXPECT_EQ(dialog->focusWidget(), field) << c.text;
+        EXPECT_EQ(field->selectedText(), c.text);
     }
+}
+
+// Typed or stepped and not yet applied, a field keeps its text when the dialog becomes active
+// again; the others show the light as it is now. Applying or resetting ends the edits.
+TEST_F(LightDialog, ActivationKeepsWhatTheUserEditedAndHasNotApplied) {
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    TypeInto(dialog->EdtLightPosX, "33");
+    const QString stepped = QString::number(dialog->edtAmbientGreen->text().toInt() - 1);
+    QTest::keyClick(dialog->edtAmbientGreen, Qt::Key_Down);
+    // Leaving the field completes the sign to "-0": still the user's text.
+    dialog->EdtLightDirectionY->setFocus();
+    TypeInto(dialog->EdtLightDirectionY, "-");
+    Light().SetLightPlaceY(5);
+    Light().SetAmbientRed(0.5f);
+    // Into the main window and back.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    EXPECT_EQ(dialog->EdtLightPosX->text(), "33");
+    EXPECT_EQ(dialog->edtAmbientGreen->text(), stepped);
+    EXPECT_EQ(dialog->EdtLightDirectionY->text(), "-0");
+    EXPECT_EQ(dialog->EdtLightPosY->text(), "5");
+    EXPECT_EQ(dialog->edtAmbientRed->text(), "50");
+
+    dialog->btnApplyClick();
+    Light().SetLightPlaceX(7);
+    SendActivation(dialog.get());
+    EXPECT_EQ(dialog->EdtLightPosX->text(), "7");
+    EXPECT_EQ(dialog->edtAmbientGreen->text(), stepped);
+
+    TypeInto(dialog->EdtLightPosX, "9");
+    dialog->btnResetClick();
+    EXPECT_EQ(dialog->EdtLightPosX->text(), "70");
 }
 
 // The dialog shows one light; no other, unseen one may go on lighting the left view.
@@ -349,8 +417,8 @@ TEST_F(LightDialog, AnotherQuelleSwitchesTheFormerLightOff) {
     EXPECT_TRUE(glIsEnabled(GL_LIGHT2));
 }
 
-// Under any locale a fraction can be typed with its decimal separator or the comma; numbers
-// are shown with the locale's separator.
+// Under any locale a fraction can be typed with the full stop or the comma; numbers are shown
+// with the locale's separator.
 TEST_F(LightDialog, NumbersFollowTheUsersLocale) {
     const struct {
         QLocale::Language language;
@@ -359,7 +427,7 @@ TEST_F(LightDialog, NumbersFollowTheUsersLocale) {
         float x;
         const char* shownZ;
     } cases[] = {
-        {QLocale::German, QLocale::Germany, "0.5", 5.0f, "0,300000011920929"},
+        {QLocale::German, QLocale::Germany, "0.5", 0.5f, "0,300000011920929"},
         {QLocale::English, QLocale::UnitedStates, "0.5", 0.5f, "0.300000011920929"},
         {QLocale::C, QLocale::AnyTerritory, "0.5", 0.5f, "0.300000011920929"},
     };
@@ -449,33 +517,56 @@ TEST_F(LightDialog, TabLandsOnTheChosenShadeAndArrowsMoveTheChoice) {
     EXPECT_EQ(QApplication::focusWidget(), smooth);
 }
 
-// The bad-number box opens over the dialog whose field is wrong, and closing it gives the
-// focus back to that field.
-TEST_F(LightDialog, TheErrorBoxBelongsToTheDialog) {
+// The bad-number box opens over the dialog whose field is wrong; after OK the focus is in that
+// field with its text selected, whether Enter in a field or a click on the button applied.
+TEST_F(LightDialog, AfterTheErrorBoxTheBadFieldHasTheFocusAndItsTextSelected) {
     dialog->show();
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     const TErrorSink previous = SetErrorSink({});
-    QWidget* boxParent = nullptr;
-    QString boxText;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            closer.stop();
-            boxParent = box->parentWidget();
-            boxText = box->text();
-            box->accept();
+    const struct {
+        TMyEdit* field;
+        const char* typed;
+        bool byButton;
+        const char* message;
+    } cases[] = {
+        {dialog->EdtLightPosX, "1,2,3", false,
+         "Position X: '1,2,3' ist kein gültiger Gleitkommawert"},
+        {dialog->edtAmbientRed, "5-", true, "Ambient Red: '5-' ist kein gültiger Gleitkommawert"},
+    };
+    for (const auto& c : cases) {
+        dialog->btnResetClick();
+        QWidget* boxParent = nullptr;
+        QString boxText;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                closer.stop();
+                boxParent = box->parentWidget();
+                boxText = box->text();
+                box->accept();
+            }
+        });
+        closer.start(10);
+        c.field->setFocus();
+        TypeInto(c.field, c.typed);
+        if (c.byButton) {
+            QTest::mouseClick(dialog->btnApply, Qt::LeftButton);
+        } else {
+            QTest::keyClick(c.field, Qt::Key_Return);
         }
-    });
-    closer.start(10);
-    dialog->EdtLightPosX->setFocus();
-    dialog->EdtLightPosX->setText("1,2,3");
-    QTest::keyClick(dialog->EdtLightPosX, Qt::Key_Return);
+        EXPECT_EQ(boxText, QString::fromUtf8(c.message));
+        EXPECT_EQ(boxParent, dialog.get());
+        // A window manager gives the dialog back the activation when the box goes; a bare
+        // X server may leave no window active.
+        if (!QTest::qWaitFor([&] { return dialog->isActiveWindow(); }, 500)) {
+            dialog->activateWindow();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return QApplication::focusWidget() == c.field && c.field->selectedText() == c.typed;
+        })) << c.typed;
+    }
     SetErrorSink(previous);
-    EXPECT_EQ(boxText, QString::fromUtf8("'1,2,3' ist kein gültiger Gleitkommawert"));
-    EXPECT_EQ(boxParent, dialog.get());
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return QApplication::focusWidget() == dialog->EdtLightPosX; }));
 }
 
 TEST_F(LightDialog, TheLightCanBeSwitchedOffAndOn) {

@@ -205,26 +205,61 @@ TEST_F(MaterialDialog, ResetGivesDefaultsButKeepsTheMaterialOff) {
     EXPECT_FALSE(dialog->cbOnOff->isChecked());
 }
 
-TEST_F(MaterialDialog, ANumberThatIsNoneStopsTheApplyAtItsField) {
+// Nothing is stored while a field holds no number; the message names the field.
+TEST_F(MaterialDialog, ApplyStoresNothingWhileAFieldHoldsNoNumber) {
+    const struct {
+        TMyEdit* TFMaterialProperties::*field;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {&TFMaterialProperties::edtDiffuseRed, "1,2,3",
+         "Diffuse Red: '1,2,3' ist kein gültiger Gleitkommawert"},
+        {&TFMaterialProperties::edtShining, "7-",
+         "Shininess: '7-' ist kein gültiger Gleitkommawert"},
+    };
+    for (const auto& c : cases) {
+        dialog = CreateMaterialProperties(*form);
+        SendActivation(dialog.get());
+        TypeInto(dialog->edtAmbientAlpha, "40");
+        TypeInto(dialog->edtDiffuseGreen, "20");
+        dialog->rgShining->SetItemIndex(0);
+        TypeInto(dialog->edtShining, "10");
+        dialog->cbOnOff->setChecked(false);
+        TMyEdit* field = dialog.get()->*c.field;
+        PasteInto(field, c.text);
+        ErrorRecorder errors;
+        MarkViews();
+        dialog->btnApply->click();
+        ASSERT_EQ(errors.messages.size(), 1);
+        EXPECT_EQ(errors.messages[0], QString::fromUtf8(c.message));
+        EXPECT_EQ(Material().AmbientAlpha(), 1.0f) << c.text;
+        EXPECT_EQ(Material().DiffuseRed(), 1.0f) << c.text;
+        EXPECT_EQ(Material().DiffuseGreen(), 1.0f) << c.text;
+        EXPECT_EQ(Material().sFace(), faFrontAndBack) << c.text;
+        EXPECT_EQ(Material().mShine(), 1.0f) << c.text;
+        EXPECT_TRUE(Material().Enabled()) << c.text;
+        EXPECT_TRUE(NeitherViewRendered()) << c.text;
+        EXPECT_EQ(dialog->focusWidget(), field) << c.text;
+        EXPECT_EQ(field->selectedText(), c.text);
+    }
+}
+
+// What the user typed or stepped survives another activation until it is applied.
+TEST_F(MaterialDialog, ActivationKeepsWhatTheUserEditedAndHasNotApplied) {
     SendActivation(dialog.get());
-    dialog->edtAmbientAlpha->setText("40");
-    dialog->edtDiffuseRed->setText("1,2,3");
-    dialog->edtDiffuseGreen->setText("20");
-    dialog->rgShining->SetItemIndex(0);
-    dialog->edtShining->setText("10");
-    dialog->cbOnOff->setChecked(false);
-    ErrorRecorder errors;
-    MarkViews();
-    dialog->btnApply->click();
-    ASSERT_EQ(errors.messages.size(), 1);
-    EXPECT_EQ(errors.messages[0], QString::fromUtf8("'1,2,3' ist kein gültiger Gleitkommawert"));
-    EXPECT_EQ(Material().AmbientAlpha(), 0.4f);
-    EXPECT_EQ(Material().DiffuseRed(), 1.0f);
-    EXPECT_EQ(Material().DiffuseGreen(), 1.0f);
-    EXPECT_EQ(Material().sFace(), faFrontAndBack);
-    EXPECT_EQ(Material().mShine(), 1.0f);
-    EXPECT_TRUE(Material().Enabled());
-    EXPECT_TRUE(NeitherViewRendered());
+    TypeInto(dialog->edtShining, "33");
+    QTest::keyClick(dialog->edtSpecularAlpha, Qt::Key_Down);
+    const QString stepped = dialog->edtSpecularAlpha->text();
+    Material().SetAmbientRed(0.25f);
+    SendActivation(dialog.get());
+    EXPECT_EQ(dialog->edtShining->text(), "33");
+    EXPECT_EQ(dialog->edtSpecularAlpha->text(), stepped);
+    EXPECT_EQ(dialog->edtAmbientRed->text(), "25");
+    dialog->btnApplyClick();
+    EXPECT_EQ(Material().mShine(), 0.33f);
+    Material().SetmShine(0.5f);
+    SendActivation(dialog.get());
+    EXPECT_EQ(dialog->edtShining->text(), "50");
 }
 
 }  // namespace

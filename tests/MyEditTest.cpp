@@ -35,7 +35,7 @@ struct TypingCase {
 TEST(MyEditTest, TypedCharactersFollowKindAndSignRule) {
     LocaleScope german(QLocale::German, QLocale::Germany);
     const TypingCase cases[] = {
-        {{"F"}, "", "12,5", "12,5"},    {{"F"}, "", "1.5", "15"},
+        {{"F"}, "", "12,5", "12,5"},    {{"F"}, "", "1.5", "1.5"},
         {{"I"}, "", "1,5.2", "152"},    {{"I"}, "", "a b", ""},
         {{"F"}, "5", "-", "5-"},  // a one-letter code leaves every sign admitted
         {{"I"}, "", "+-+", "+-+"},      {{"FA"}, "", "-", "-"},  // sign rule blank
@@ -75,10 +75,10 @@ struct FocusCase {
 TEST(MyEditTest, FocusChangesTidyTheText) {
     LocaleScope german(QLocale::German, QLocale::Germany);
     const FocusCase cases[] = {
-        {"I", "1.000", "1000", "1000"}, {"I", "1,5", "15", "15"},    {"F", "2.5", "25", "25"},
+        {"I", "1.000", "1000", "1000"}, {"I", "1,5", "15", "15"},    {"F", "2.5", "2.5", "2.5"},
         {"F", "2,5", "2,5", "2,5"},     {"F", "", "", "0"},          {"I", "-", "-", "-0"},
         {"F", "  ", "  ", "  0"},       {"I", " + ", " + ", " + 0"}, {"F", "12", "12", "12"},
-        {"F", "-.", "-", "-0"},         {"X", "1.5", "1.5", "1.5"},  {"X", "", "", ""},
+        {"F", "-", "-", "-0"},          {"X", "1.5", "1.5", "1.5"},  {"X", "", "", ""},
     };
     for (const FocusCase& c : cases) {
         auto edit = EditWithCodes({c.code});
@@ -90,12 +90,16 @@ TEST(MyEditTest, FocusChangesTidyTheText) {
     }
 }
 
-// Where the full stop is the decimal separator a float field takes it as well as the comma,
-// and keeps it on entering; an integer field still takes neither.
-TEST(MyEditTest, FloatFieldsTakeTheLocalesDecimalSeparator) {
-    for (const QLocale::Language language : {QLocale::English, QLocale::C}) {
-        LocaleScope locale(language,
-                           language == QLocale::C ? QLocale::AnyTerritory : QLocale::UnitedStates);
+// In every locale a float field takes the full stop as well as the comma, and keeps it on
+// entering; an integer field still takes neither.
+TEST(MyEditTest, FloatFieldsTakeCommaAndFullStopInEveryLocale) {
+    const std::pair<QLocale::Language, QLocale::Territory> locales[] = {
+        {QLocale::German, QLocale::Germany},
+        {QLocale::English, QLocale::UnitedStates},
+        {QLocale::C, QLocale::AnyTerritory},
+    };
+    for (const auto& [language, territory] : locales) {
+        LocaleScope locale(language, territory);
         const std::string name = QLocale().name().toStdString();
         const TypingCase cases[] = {
             {{"F"}, "", "12.5", "12.5"},

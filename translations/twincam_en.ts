@@ -238,8 +238,8 @@
         <translation>L/M:...</translation>
     </message>
     <message>
-        <source>Bewegen (beschleunigen mit ALT):</source>
-        <translation>Move (faster with ALT):</translation>
+        <source>Bewegen (beschleunigen mit ALT/Strg):</source>
+        <translation>Move (faster with Alt/Ctrl):</translation>
     </message>
     <message>
         <source>horizontal mit Maus rechts/links bei gedrückter linker Maustaste</source>
@@ -254,8 +254,8 @@
         <translation>along the screen axis: mouse wheel</translation>
     </message>
     <message>
-        <source>Drehen (beschleunigen mit ALT):</source>
-        <translation>Turn (faster with ALT):</translation>
+        <source>Drehen (beschleunigen mit ALT/Strg):</source>
+        <translation>Turn (faster with Alt/Ctrl):</translation>
     </message>
     <message>
         <source>horizontal mit Maus rechts/links bei gedrückter rechter Maustaste</source>
