@@ -174,6 +174,10 @@ TFaceChoice ChooseFace(const QString& face, const std::function<bool(const QStri
     return {isInstalled(face) ? face : QString(), false};
 }
 
+bool AnyFontInstalled() {
+    return !QFontDatabase::families().isEmpty();
+}
+
 TFaceChoice ResolveFace(const QString& face) {
     // Qt names a family found at several foundries "Family [foundry]".
     QStringList installed;
@@ -195,6 +199,20 @@ QChar CharacterOfCode(unsigned char code) {
         return QChar(kCodes80To9F[code - 0x80]);
     }
     return QChar(char16_t(code));
+}
+
+QByteArray CodesOfText(const QString& text) {
+    QByteArray codes;
+    for (const QChar character : text) {
+        char code = character.unicode() < 0x80 ? char(character.unicode()) : '?';
+        for (int c = 0x80; code == '?' && c < 256; ++c) {
+            if (CharacterOfCode(static_cast<unsigned char>(c)) == character) {
+                code = static_cast<char>(c);
+            }
+        }
+        codes += code;
+    }
+    return codes;
 }
 
 TMyFont::TMyFont(QObject* owner) : QObject(owner) {}
