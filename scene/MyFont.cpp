@@ -175,7 +175,10 @@ TFaceChoice ChooseFace(const QString& face, const std::function<bool(const QStri
 }
 
 bool AnyFontInstalled() {
-    return !QFontDatabase::families().isEmpty();
+    // Qt names its generic families ("Serif" ...) whether or not a font stands behind them.
+    QFont any;
+    any.setStyleStrategy(QFont::ForceOutline);
+    return QRawFont::fromFont(any).isValid();
 }
 
 TFaceChoice ResolveFace(const QString& face) {

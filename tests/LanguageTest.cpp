@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <array>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -369,8 +370,9 @@ QStringList LayoutFaults(TForm1& form) {
         for (const QLabel* label : labels) {
             const QString name = label->text();
             const int advance = label->fontMetrics().horizontalAdvance(name);
+            // The label's text, and the pixel the labels are sized with beyond it.
             if (label->width() < advance || label->x() < 0 || label->y() < 0 ||
-                label->geometry().right() > form.width() - 1 ||
+                label->x() + advance > form.width() - 1 ||
                 label->geometry().bottom() > form.height() - 1) {
                 faults << name + " is cut";
             }
@@ -391,6 +393,8 @@ QStringList LayoutFaults(TForm1& form) {
 // At the least size the window takes, every help label is whole; a pixel less would not do.
 TEST_P(Language, AtTheMinimumSizeTheHelpLabelsNeitherOverlapNorAreCut) {
     const QSize least = form->minimumSize();
+    std::cout << "[          ] " << GetParam() << ": least client size " << least.width()
+              << " x " << least.height() << "\n";
     form->resize(1, 1);
     EXPECT_EQ(form->size(), least);
     form->show();
@@ -399,7 +403,7 @@ TEST_P(Language, AtTheMinimumSizeTheHelpLabelsNeitherOverlapNorAreCut) {
     form->setMinimumSize(0, 0);
     for (const QSize smaller : {least - QSize(1, 0), least - QSize(0, 1)}) {
         form->resize(smaller);
-        QTest::qWaitFor([&] { return form->size() == smaller; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->size() == smaller; }));
         EXPECT_NE(LayoutFaults(*form), QStringList()) << smaller.width() << "x" << smaller.height();
     }
 }
