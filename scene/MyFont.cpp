@@ -175,10 +175,11 @@ TFaceChoice ChooseFace(const QString& face, const std::function<bool(const QStri
 }
 
 bool AnyFontInstalled() {
-    // Qt names its generic families ("Serif" ...) whether or not a font stands behind them.
-    QFont any;
-    any.setStyleStrategy(QFont::ForceOutline);
-    return QRawFont::fromFont(any).isValid();
+    // Qt names its generic families whether or not a font stands behind them.
+    const QStringList generic{"Serif", "Sans Serif", "Monospace"};
+    const QStringList families = QFontDatabase::families();
+    return std::any_of(families.begin(), families.end(),
+                       [&generic](const QString& family) { return !generic.contains(family); });
 }
 
 TFaceChoice ResolveFace(const QString& face) {
@@ -190,6 +191,11 @@ TFaceChoice ResolveFace(const QString& face) {
     const auto isInstalled = [&installed](const QString& family) {
         return installed.contains(family, Qt::CaseInsensitive);
     };
+    const TFaceChoice listed = ChooseFace(face, isInstalled, QString());
+    if (!listed.family.isEmpty()) {
+        return listed;
+    }
+    // Asked only when needed: the question opens a font file.
     QFont serif("serif");
     serif.setStyleHint(QFont::Serif);
     serif.setItalic(true);

@@ -147,12 +147,23 @@ std::vector<std::pair<QString, QString>> OwnersOf(const QStringList& files) {
     return owners;
 }
 
-// The packages apt installs for a Depends field without recommended packages: each
-// dependency's first alternative (a virtual one's first provider), and theirs in turn.
+// The packages a system has after apt installed a package of this Depends field without
+// recommended packages: the essential ones, each dependency's first alternative (a virtual
+// one's first provider), and theirs in turn.
 QSet<QString> InstalledWithoutRecommends(const QString& dependsField) {
     QStringList roots;
     for (const QString& dependency : dependsField.split(',', Qt::SkipEmptyParts)) {
         roots << dependency.section('|', 0, 0).section('(', 0, 0).section(':', 0, 0).trimmed();
+    }
+    // Every Debian system has its essential packages.
+    QProcess essential;
+    essential.start("dpkg-query", {"-W", "-f", "${Package} ${Essential}\\n"});
+    essential.waitForFinished(60000);
+    for (const QString& line :
+         QString::fromLocal8Bit(essential.readAllStandardOutput()).split('\n')) {
+        if (line.endsWith(" yes")) {
+            roots << line.section(' ', 0, 0);
+        }
     }
     QProcess apt;
     apt.start("apt-cache",
