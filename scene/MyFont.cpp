@@ -191,7 +191,7 @@ TFaceChoice ResolveFace(const QString& face) {
     const auto isInstalled = [&installed](const QString& family) {
         return installed.contains(family, Qt::CaseInsensitive);
     };
-    const TFaceChoice listed = ChooseFace(face, isInstalled, QString());
+    TFaceChoice listed = ChooseFace(face, isInstalled, QString());
     if (!listed.family.isEmpty()) {
         return listed;
     }
