@@ -393,8 +393,8 @@ QStringList LayoutFaults(TForm1& form) {
 // At the least size the window takes, every help label is whole; a pixel less would not do.
 TEST_P(Language, AtTheMinimumSizeTheHelpLabelsNeitherOverlapNorAreCut) {
     const QSize least = form->minimumSize();
-    std::cout << "[          ] " << GetParam() << ": least client size " << least.width()
-              << " x " << least.height() << "\n";
+    std::cout << "[          ] " << GetParam() << ": least client size " << least.width() << " x "
+              << least.height() << "\n";
     form->resize(1, 1);
     EXPECT_EQ(form->size(), least);
     form->show();
