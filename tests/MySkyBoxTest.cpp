@@ -552,7 +552,7 @@ TEST(SkyBoxPictures, OneDecodeServesTwoContexts) {
         TSkyBox sky;
         sky.BaseName = "S";
         sky.LoadTextures(pictures);
-        ASSERT_TRUE(sky.Ready) << view;
+        EXPECT_FALSE(sky.Ready) << view << ": a set with a damaged face is not drawn";
         EXPECT_EQ(sky.DamagedFaces, QStringList{"S-UP.jpg"});
         EXPECT_TRUE(sky.DetailsLoaded);
         for (int i = 0; i < 6; ++i) {
