@@ -25,6 +25,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
                                       "(German, the default) or en (English).",
                                       "de|en", "de");
     parser.addOptions({help, version, skyBox, language});
+    // "-skybox" is the option skybox, not the letters s, k, y ...; -h and -v are names too.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
 
     TCommandLine result;
     const QString program = "twincam";

@@ -6,11 +6,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPalette>
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 #include "camera/Camera.h"
@@ -57,6 +59,7 @@ TForm1::TForm1(const QStringList& skyBoxFolders, QWidget* parent)
     setAutoFillBackground(true);
     CreateControls();
     ConnectInput();
+    setMinimumSize(MinimumClientSize());
     resize(kClientWidth, kClientHeight);
     move(0, 0);
     RunGuarded([this] { FormCreate(); });
@@ -117,6 +120,57 @@ QLabel* TForm1::AddLabel(const QString& text, QRect designed, int anchors) {
     anchors_.Add(label, designed, anchors);
     FitLabel(label);
     return label;
+}
+
+std::vector<QLabel*> TForm1::HelpLabels() const {
+    return {Label1,  Label2,  Label3,  Label4,  Label5,  Label6,  Label7,  Label8,  Label9, Label10,
+            Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19};
+}
+
+QSize TForm1::MinimumClientSize() const {
+    struct TLabelExtent {
+        const QLabel* label;
+        int longest;  // the widest of its texts
+    };
+    std::vector<TLabelExtent> extents;
+    for (const QLabel* label : HelpLabels()) {
+        int longest = 0;
+        for (const QString& text : HelpTextsOf(label)) {
+            longest = std::max(longest, label->fontMetrics().horizontalAdvance(text));
+        }
+        extents.push_back({label, longest});
+    }
+    const auto fits = [&](QSize client) {
+        std::vector<QRect> texts;
+        for (const TLabelExtent& extent : extents) {
+            const QRect place = anchors_.PlaceOf(extent.label, client);
+            // One pixel more, as the labels are sized.
+            const QRect text(place.topLeft(), QSize(extent.longest + 1, place.height()));
+            if (!QRect(QPoint(0, 0), client).contains(text)) {
+                return false;
+            }
+            texts.push_back(text);
+        }
+        for (const QRect& a : texts) {
+            for (const QRect& b : texts) {
+                if (&a != &b && a.intersects(b)) {
+                    return false;
+                }
+            }
+        }
+        return anchors_.PlaceOf(Panel1, client).height() >= 1;
+    };
+    // The layout only spreads out as the window grows: the first size that fits is the least.
+    const int widest = 4 * kClientWidth;
+    int height = 1;
+    while (height < 4 * kClientHeight && !fits({widest, height})) {
+        ++height;
+    }
+    int width = 1;
+    while (width < widest && !fits({width, height})) {
+        ++width;
+    }
+    return {width, height};
 }
 
 // Labels size themselves to their text: the designed widths suit Tahoma, and a wider
@@ -297,22 +351,28 @@ TSkyBox* TForm1::NewSkyBox(const QString& folder) {
 void TForm1::ChooseSkyBox(TSkyBox*& skyBox) {
     skyBoxChosen_ = true;
     QStringList problems;
+    // Places that hold some of a set: passing them over silently would hide a damaged set.
+    QStringList spoiled;
     for (const QString& folder : skyBoxFolders_) {
         delete std::exchange(skyBox, nullptr);
         skyBox = NewSkyBox(folder);
         if (skyBox->Ready && skyBox->DamagedFaces.isEmpty()) {
             SkyBoxFolder = folder;
+            if (!spoiled.isEmpty()) {
+                SkyBoxReport =
+                    tr("Sky Box aus %1 genommen: keine brauchbare in %2")
+                        .arg(QDir::toNativeSeparators(folder), spoiled.join(tr(" oder ")));
+            }
             return;
         }
-        QStringList faults;
-        if (!skyBox->MissingFaces.isEmpty()) {
-            faults << tr("fehlt: %1").arg(skyBox->MissingFaces.join(", "));
+        const QString problem = QString("%1 (%2)").arg(
+            QDir::toNativeSeparators(QDir(folder.isEmpty() ? "." : folder).absolutePath()),
+            SkyBoxFaults(folder, *skyBox));
+        problems << problem;
+        if (!skyBox->DamagedFaces.isEmpty() ||
+            (!skyBox->MissingFaces.isEmpty() && skyBox->MissingFaces.size() < TSkyBox::FaceCount)) {
+            spoiled << problem;
         }
-        if (!skyBox->DamagedFaces.isEmpty()) {
-            faults << tr("nicht lesbar: %1").arg(skyBox->DamagedFaces.join(", "));
-        }
-        const QString where = QDir(folder.isEmpty() ? "." : folder).absolutePath();
-        problems << QString("%1 (%2)").arg(QDir::toNativeSeparators(where), faults.join("; "));
     }
     // Nothing usable anywhere: the first place is drawn from, as if it were the only one.
     SkyBoxFolder = skyBoxFolders_.first();
@@ -321,6 +381,21 @@ void TForm1::ChooseSkyBox(TSkyBox*& skyBox) {
         skyBox = NewSkyBox(SkyBoxFolder);
     }
     SkyBoxReport = tr("keine brauchbare Sky Box in %1").arg(problems.join(tr(" oder ")));
+}
+
+// What keeps the folder's sky box from being used.
+QString TForm1::SkyBoxFaults(const QString& folder, const TSkyBox& skyBox) {
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        return QFileInfo::exists(folder) ? tr("kein Ordner") : tr("Ordner fehlt");
+    }
+    QStringList faults;
+    if (!skyBox.MissingFaces.isEmpty()) {
+        faults << tr("fehlt: %1").arg(skyBox.MissingFaces.join(", "));
+    }
+    if (!skyBox.DamagedFaces.isEmpty()) {
+        faults << tr("nicht lesbar: %1").arg(skyBox.DamagedFaces.join(", "));
+    }
+    return faults.join("; ");
 }
 
 // One quadric serves both views' axis cylinders.
@@ -337,6 +412,15 @@ void TForm1::CreateFont(TMyFont*& font, TDeviceContext dc, const TColor4& color,
     font->SetDefaults();
     font->SetEnabled(true);
     font->SetColor(color);
+    if (!AnyFontInstalled()) {
+        // Nothing to build the labels from, and a box saying so would show empty squares.
+        if (!noFontSaid_) {
+            noFontSaid_ = true;
+            SayOnStandardError(
+                tr("keine Schrift installiert: die Achsen bleiben ohne Beschriftung"));
+        }
+        return;
+    }
     font->BuildFont(face, dc);
 }
 

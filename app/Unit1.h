@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <QByteArray>
 #include <QEvent>
 #include <QPoint>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "camera/Camera.h"
 #include "camera/Util.h"
@@ -50,6 +52,9 @@ class TForm1 : public QWidget {
 
     void InitCameraVectors();
     void DrawScene(TSkyBox* skyBox, TCamera** cameraRef, TMyFont* font);
+    // The labels of the axes through the point of rotation (or, with object, of the axes
+    // through the object's point) in the chosen language, as the font's byte codes.
+    static std::array<QByteArray, 3> AxisLabels(bool object);
 
     // Input: every event goes to both cameras, left first.
     void FormMouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
@@ -70,6 +75,12 @@ class TForm1 : public QWidget {
     void WindowMouseEnter();
     void WindowMouseLeave();
     void UpdateHelpLabels();
+    // Every text a help label can show: those naming the axes change with U.
+    QStringList HelpTextsOf(const QLabel* label) const;
+    std::vector<QLabel*> HelpLabels() const;
+    // The smallest client area at which no help label, whatever it shows, runs into its
+    // neighbour or out of the window, and each view keeps a row of pixels.
+    QSize MinimumClientSize() const;
     void SetupProjection(TDeviceContext dc, TRenderingContext rc, double aspect, TPanel* panel);
     void RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox, TCamera** cameraRef,
                     TMyFont* font, TMyLight* light, TMyMaterial* material);
@@ -138,7 +149,8 @@ class TForm1 : public QWidget {
     TMyMaterial** MaterialRefRight = nullptr;
 
     // The folder the views' sky boxes come from, and what was wrong with every folder tried
-    // when none held a usable sky box (empty when one did).
+    // when none held a usable sky box, or with the places passed over that held part of one
+    // (empty when the first place served).
     QString SkyBoxFolder;
     QString SkyBoxReport;
 
@@ -179,6 +191,7 @@ class TForm1 : public QWidget {
     void CreateSkyBox(TSkyBox*& skyBox);
     TSkyBox* NewSkyBox(const QString& folder);
     void ChooseSkyBox(TSkyBox*& skyBox);
+    static QString SkyBoxFaults(const QString& folder, const TSkyBox& skyBox);
     void CreateFont(TMyFont*& font, TDeviceContext dc, const TColor4& color, const QString& face);
     void MakeCurrentIfBuilt(TDeviceContext dc, TRenderingContext rc);
     void CreateQuadric();
@@ -225,6 +238,7 @@ class TForm1 : public QWidget {
     // The sky box pictures while start-up makes the views' textures from them.
     std::unique_ptr<TSkyBoxPictures> skyBoxPictures_;
     bool skyBoxChosen_ = false;
+    bool noFontSaid_ = false;
     std::uint64_t framesShown_ = 0;
     // Frames the one-render-per-event order would have drawn since the last render, with the
     // poses of the last two of them.

@@ -205,6 +205,19 @@ void TForm1::UpdateHelpLabels() {
     }
 }
 
+QStringList TForm1::HelpTextsOf(const QLabel* label) const {
+    const std::pair<const QLabel*, const char * THelpTexts::*> changing[] = {
+        {Label2, &THelpTexts::label2}, {Label3, &THelpTexts::label3},
+        {Label4, &THelpTexts::label4}, {Label6, &THelpTexts::label6},
+        {Label7, &THelpTexts::label7}, {Label8, &THelpTexts::label8}};
+    for (const auto& [which, text] : changing) {
+        if (which == label) {
+            return {tr(kCameraAxesTexts.*text), tr(kSceneAxesTexts.*text)};
+        }
+    }
+    return {label->text()};
+}
+
 // Wiring of the window system's events to the handlers above.
 
 void TForm1::ConnectInput() {

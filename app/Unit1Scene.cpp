@@ -117,16 +117,14 @@ void DrawCross(const TVector3& p) {
 }
 
 // The names of the three axes through a point, each a little off its axis.
-void DrawAxisLabels(TMyFont* font, const TVector3& p, const char* kind, TCamera** cameraRef) {
+void DrawAxisLabels(TMyFont* font, const TVector3& p, const std::array<QByteArray, 3>& labels,
+                    TCamera** cameraRef) {
     if (font == nullptr) {
         return;  // the view's start-up ended before its font was made
     }
-    const QByteArray x = QByteArray("X (") + kind + ")";
-    const QByteArray y = QByteArray("Y (") + kind + ")";
-    const QByteArray z = QByteArray("Z (") + kind + ")";
-    font->DrawText(x.constData(), {p.x - kHalfAxis, p.y + kLabelOffset, p.z}, cameraRef);
-    font->DrawText(y.constData(), {p.x + kLabelOffset, p.y + kHalfAxis, p.z}, cameraRef);
-    font->DrawText(z.constData(), {p.x + kLabelOffset, p.y + kLabelOffset, p.z - kHalfAxis},
+    font->DrawText(labels[0].constData(), {p.x - kHalfAxis, p.y + kLabelOffset, p.z}, cameraRef);
+    font->DrawText(labels[1].constData(), {p.x + kLabelOffset, p.y + kHalfAxis, p.z}, cameraRef);
+    font->DrawText(labels[2].constData(), {p.x + kLabelOffset, p.y + kLabelOffset, p.z - kHalfAxis},
                    cameraRef);
 }
 
@@ -145,10 +143,16 @@ void TForm1::DrawScene(TSkyBox* skyBox, TCamera** cameraRef, TMyFont* font) {
     }
     const TVector3 p = camera.PointOfRotation;
     DrawCross(p);
-    DrawAxisLabels(font, p, "Rotationsachse", cameraRef);
+    DrawAxisLabels(font, p, AxisLabels(false), cameraRef);
     const TVector3& now = camera.PointOfRotation;
     if (now.x == 0.0 && now.y == 0.0 && now.z == 0.0) {
         return;
     }
-    DrawAxisLabels(font, camera.GetCameraZAxis(), "Objekt", cameraRef);
+    DrawAxisLabels(font, camera.GetCameraZAxis(), AxisLabels(true), cameraRef);
+}
+
+std::array<QByteArray, 3> TForm1::AxisLabels(bool object) {
+    const QString kind = object ? tr("Objekt") : tr("Rotationsachse");
+    return {CodesOfText("X (" + kind + ")"), CodesOfText("Y (" + kind + ")"),
+            CodesOfText("Z (" + kind + ")")};
 }

@@ -9,6 +9,7 @@
 #include "app/PropertyDialogs.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
+#include "platform/Errors.h"
 
 namespace {
 
@@ -36,14 +37,20 @@ int main(int argc, char** argv) {
         return commandLine.exitCode;
     }
     TApplication::PreferX11OnWayland();
+    // Qt would abort with advice that does not help; a box nobody sees would wait for ever.
+    if (!TApplication::HasDisplay()) {
+        Print(stderr, "twincam: needs a display (X11 or Wayland) to show its window\n");
+        return 1;
+    }
     TApplication::PrepareEnvironment();
     TApplication application(argc, argv);
+    EchoStartUpReports(true);
     UseLanguage(commandLine.language);
     const QStringList skyBoxFolders =
         SkyBoxFolders(commandLine.skyBox, QCoreApplication::applicationDirPath());
     auto Form1 = std::make_unique<TForm1>(skyBoxFolders);
     if (!Form1->SkyBoxReport.isEmpty()) {
-        Print(stderr, "twincam: " + Form1->SkyBoxReport + "\n");
+        SayOnStandardError(Form1->SkyBoxReport);
     }
     // Both dialogs exist from the start, hidden until L or M shows them.
     auto lightProperties = CreateLightProperties(*Form1);
@@ -51,6 +58,7 @@ int main(int argc, char** argv) {
     auto materialProperties = CreateMaterialProperties(*Form1);
     FMaterialProperties = materialProperties.get();
     Form1->show();
+    EchoStartUpReports(false);
     const int result = QApplication::exec();
     FMaterialProperties = nullptr;
     FLightProperties = nullptr;

@@ -36,6 +36,15 @@ void TAnchorLayout::GrowWidth(QWidget* control, int width, QSize client) {
     }
 }
 
+QRect TAnchorLayout::PlaceOf(const QWidget* control, QSize client) const {
+    for (const TEntry& entry : entries_) {
+        if (entry.control == control) {
+            return Place(entry.designed, entry.anchors, designClient_, client);
+        }
+    }
+    return {};
+}
+
 QRect TAnchorLayout::Place(QRect designed, int anchors, QSize designClient, QSize client) {
     int x = designed.x();
     int y = designed.y();

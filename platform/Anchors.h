@@ -20,6 +20,9 @@ class TAnchorLayout {
     // Widens a control's designed rectangle (never narrows it) and places it anew.
     void GrowWidth(QWidget* control, int width, QSize client);
 
+    // Where a control of this layout goes in a client area of this size (empty for another).
+    QRect PlaceOf(const QWidget* control, QSize client) const;
+
     // Where a control with these anchors goes in a client area of this size.
     static QRect Place(QRect designed, int anchors, QSize designClient, QSize client);
 

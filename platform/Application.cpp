@@ -22,8 +22,36 @@ void TApplication::PrepareEnvironment() {
 }
 
 void TApplication::PreferX11OnWayland() {
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") &&
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY") &&
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
+}
+
+bool TApplication::HasDisplay() {
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const QString chosen = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (chosen.isEmpty()) {
+        return x11 || wayland;
+    }
+    // Qt takes the first platform of the list that starts ("name:options;name...").
+    for (const QString& entry : chosen.split(';', Qt::SkipEmptyParts)) {
+        const QString name = entry.section(':', 0, 0);
+        if (name == "offscreen" || name == "minimal") {
+            return false;  // starts, but nobody would see the window or its boxes
+        }
+        if (name == "xcb") {
+            if (x11) {
+                return true;
+            }
+        } else if (name.startsWith("wayland")) {
+            if (wayland) {
+                return true;
+            }
+        } else {
+            return true;  // eglfs, linuxfb, vnc ...: screens of their own
+        }
+    }
+    return false;
 }

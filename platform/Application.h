@@ -11,6 +11,10 @@ class TApplication : public QApplication {
     // Settings that must be made before the application object exists.
     static void PrepareEnvironment();
     // Under Wayland, windows do not learn their positions, which the dialogs' placement and
-    // snapping need: unless the user chose a platform, X11 (XWayland) is asked for.
+    // snapping need: unless the user chose a platform, X11 (XWayland) is asked for when there
+    // is an X11 display.
     static void PreferX11OnWayland();
+    // False when the platform Qt would start shows the window nowhere: no X11 or Wayland
+    // display to connect to, or a platform that draws off the screen (offscreen, minimal).
+    static bool HasDisplay();
 };

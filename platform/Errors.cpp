@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -10,6 +12,11 @@ namespace {
 TErrorSink& Sink() {
     static TErrorSink sink;
     return sink;
+}
+
+bool& Echo() {
+    static bool echo = false;
+    return echo;
 }
 
 }  // namespace
@@ -24,7 +31,25 @@ void Raise(const QString& message) {
     throw TRaisedError(message);
 }
 
+void SayOnStandardError(const QString& text) {
+    QString line = text;
+    line.replace(QRegularExpression("[\\r\\n]+"), " ");
+    std::fputs(("twincam: " + line.trimmed() + "\n").toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+void EchoStartUpReports(bool on) {
+    Echo() = on;
+}
+
+bool EchoingStartUpReports() {
+    return Echo();
+}
+
 void ReportError(const QString& message, QWidget* parent) {
+    if (Echo()) {
+        SayOnStandardError(message);
+    }
     if (Sink()) {
         Sink()(message);
         return;

@@ -24,5 +24,13 @@ void ReportError(const QString& message, QWidget* parent = nullptr);
 using TErrorSink = std::function<void(const QString&)>;
 TErrorSink SetErrorSink(TErrorSink sink);
 
+// Writes "twincam: " and the text as one line to standard error.
+void SayOnStandardError(const QString& text);
+
+// While start-up runs, what an error box or a message box says is also one line on standard
+// error: without fonts a box shows empty squares, and it may open where nobody looks.
+void EchoStartUpReports(bool on);
+bool EchoingStartUpReports();
+
 // Runs a handler; whatever it raises is reported (over parent, if given) and the program goes on.
 void RunGuarded(const std::function<void()>& handler, QWidget* parent = nullptr);

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "platform/Errors.h"
+
 namespace {
 
 TMessageBoxSink& Sink() {
@@ -14,6 +16,9 @@ TMessageBoxSink& Sink() {
 }  // namespace
 
 void ShowMessageBox(const QString& caption, const QString& text) {
+    if (EchoingStartUpReports()) {
+        SayOnStandardError(caption + ": " + text);
+    }
     if (Sink()) {
         Sink()(caption, text);
         return;

@@ -174,6 +174,14 @@ TFaceChoice ChooseFace(const QString& face, const std::function<bool(const QStri
     return {isInstalled(face) ? face : QString(), false};
 }
 
+bool AnyFontInstalled() {
+    // Qt names its generic families whether or not a font stands behind them.
+    const QStringList generic{"Serif", "Sans Serif", "Monospace"};
+    const QStringList families = QFontDatabase::families();
+    return std::any_of(families.begin(), families.end(),
+                       [&generic](const QString& family) { return !generic.contains(family); });
+}
+
 TFaceChoice ResolveFace(const QString& face) {
     // Qt names a family found at several foundries "Family [foundry]".
     QStringList installed;
@@ -183,6 +191,11 @@ TFaceChoice ResolveFace(const QString& face) {
     const auto isInstalled = [&installed](const QString& family) {
         return installed.contains(family, Qt::CaseInsensitive);
     };
+    TFaceChoice listed = ChooseFace(face, isInstalled, QString());
+    if (!listed.family.isEmpty()) {
+        return listed;
+    }
+    // Asked only when needed: the question opens a font file.
     QFont serif("serif");
     serif.setStyleHint(QFont::Serif);
     serif.setItalic(true);
@@ -195,6 +208,20 @@ QChar CharacterOfCode(unsigned char code) {
         return QChar(kCodes80To9F[code - 0x80]);
     }
     return QChar(char16_t(code));
+}
+
+QByteArray CodesOfText(const QString& text) {
+    QByteArray codes;
+    for (const QChar character : text) {
+        char code = character.unicode() < 0x80 ? char(character.unicode()) : '?';
+        for (int c = 0x80; code == '?' && c < 256; ++c) {
+            if (CharacterOfCode(static_cast<unsigned char>(c)) == character) {
+                code = static_cast<char>(c);
+            }
+        }
+        codes += code;
+    }
+    return codes;
 }
 
 TMyFont::TMyFont(QObject* owner) : QObject(owner) {}

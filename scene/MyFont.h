@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <QByteArray>
 #include <QFont>
 #include <QObject>
 #include <QString>
@@ -113,9 +114,14 @@ struct TFaceChoice {
 TFaceChoice ChooseFace(const QString& face, const std::function<bool(const QString&)>& isInstalled,
                        const QString& italicSerif);
 
+// False when the system has no font at all to take outlines from.
+bool AnyFontInstalled();
+
 // ChooseFace with the installed fonts.
 TFaceChoice ResolveFace(const QString& face);
 
 // The character that a byte code stands for in Windows-1252; the five codes that have none
 // stand for the control character of the same number.
 QChar CharacterOfCode(unsigned char code);
+// The byte codes of a text, the other way round; "?" for a character without a code.
+QByteArray CodesOfText(const QString& text);

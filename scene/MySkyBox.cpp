@@ -156,7 +156,8 @@ void TSkyBox::LoadTextures(const TSkyBoxPictures& pictures) {
         }
     }
     glDisable(GL_TEXTURE_2D);
-    if (BuildList(1024, 1024, 1024)) {
+    // A face without its picture would show another face's: the box is whole or not drawn.
+    if (DamagedFaces.isEmpty() && BuildList(1024, 1024, 1024)) {
         Ready = true;
     }
 }

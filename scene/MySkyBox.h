@@ -28,7 +28,8 @@ class TSkyBox {
     TSkyBox& operator=(const TSkyBox&) = delete;
 
     // Loads a complete set of faces (and details) from Folder and builds the list; needs the
-    // view's context current. Names match whatever their case; an exact name wins.
+    // view's context current. Names match whatever their case; an exact name wins. A set with
+    // a face that cannot be read is not made Ready.
     void LoadTextures();
     // The same with pictures looked up and decoded beforehand: one decode serves every view.
     void LoadTextures(const TSkyBoxPictures& pictures);

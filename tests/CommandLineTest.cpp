@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <utility>
+#include <vector>
+
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
 #include "platform/Application.h"
@@ -17,6 +20,8 @@ TEST(CommandLine, RunsWithWhatItIsGiven) {
         {{"--language=de"}, "", "de"},
         {{"--skybox", "/some/where"}, "/some/where", "de"},
         {{"--skybox=rel", "--language", "en"}, "rel", "en"},
+        {{"-skybox", "/some/where", "-language", "en"}, "/some/where", "en"},
+        {{"-skybox=rel", "-language=de"}, "rel", "de"},
     };
     for (const auto& c : cases) {
         const TCommandLine line = ParseCommandLine(QStringList{"twincam"} + c.arguments);
@@ -28,7 +33,7 @@ TEST(CommandLine, RunsWithWhatItIsGiven) {
 }
 
 TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputAndEndWell) {
-    for (const char* option : {"--help", "-h"}) {
+    for (const char* option : {"--help", "-h", "-help"}) {
         const TCommandLine line = ParseCommandLine({"twincam", option});
         EXPECT_TRUE(line.exit);
         EXPECT_EQ(line.exitCode, 0);
@@ -39,10 +44,12 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputAndEndWell) {
         }
         EXPECT_EQ(line.error, "");
     }
-    const TCommandLine version = ParseCommandLine({"twincam", "--version"});
-    EXPECT_TRUE(version.exit);
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.output, QString("twincam %1\n").arg(TWINCAM_VERSION));
+    for (const char* option : {"--version", "-v", "-version"}) {
+        const TCommandLine version = ParseCommandLine({"twincam", option});
+        EXPECT_TRUE(version.exit) << option;
+        EXPECT_EQ(version.exitCode, 0) << option;
+        EXPECT_EQ(version.output, QString("twincam %1\n").arg(TWINCAM_VERSION)) << option;
+    }
 }
 
 TEST(CommandLine, WhatItDoesNotUnderstandGetsTheUsageOnStandardErrorAndCodeTwo) {
@@ -51,7 +58,8 @@ TEST(CommandLine, WhatItDoesNotUnderstandGetsTheUsageOnStandardErrorAndCodeTwo) 
         const char* why;
     } cases[] = {
         {{"--bogus"}, "Unknown option 'bogus'."},
-        {{"-skybox", "x"}, "Unknown options: s, k, y, b, o, x."},
+        {{"-sky", "x"}, "Unknown option 'sky'."},
+        {{"-hv"}, "Unknown option 'hv'."},
         {{"--skybox"}, "Missing value after '--skybox'."},
         {{"--language", "fr"}, "unknown language 'fr' (de or en)."},
         {{"S-BK.jpg"}, "unexpected argument 'S-BK.jpg'."},
@@ -82,30 +90,91 @@ TEST(DataFolder, TheWorkingDirectoryFirstUnlessAFolderIsChosen) {
     QDir::setCurrent(previous);
 }
 
-TEST(Wayland, X11IsAskedForOnlyWhenTheUserChoseNoPlatform) {
-    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    const bool hadWayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-    const bool hadPlatform = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+namespace {
+
+// Sets (or, for null, unsets) the display variables for one case and restores them after it.
+class TDisplayEnvironment {
+  public:
+    TDisplayEnvironment() {
+        for (const char* name : kNames) {
+            saved_.push_back({qEnvironmentVariableIsSet(name), qgetenv(name)});
+        }
+    }
+    ~TDisplayEnvironment() {
+        for (std::size_t i = 0; i < saved_.size(); ++i) {
+            saved_[i].first ? qputenv(kNames[i], saved_[i].second) : qunsetenv(kNames[i]);
+        }
+    }
+    TDisplayEnvironment(const TDisplayEnvironment&) = delete;
+    TDisplayEnvironment& operator=(const TDisplayEnvironment&) = delete;
+
+    static void Set(const char* display, const char* wayland, const char* platform) {
+        const char* values[] = {display, wayland, platform};
+        for (std::size_t i = 0; i < 3; ++i) {
+            values[i] ? qputenv(kNames[i], values[i]) : qunsetenv(kNames[i]);
+        }
+    }
+
+  private:
+    static constexpr const char* kNames[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    std::vector<std::pair<bool, QByteArray>> saved_;
+};
+
+}  // namespace
+
+TEST(Wayland, X11IsAskedForOnlyWhenTheUserChoseNoPlatformAndThereIsAnX11Display) {
+    const TDisplayEnvironment restore;
     const struct {
+        const char* display;   // null: unset
         const char* wayland;   // null: unset
         const char* platform;  // null: unset
         const char* expected;  // null: unset
     } cases[] = {
-        {"wayland-0", nullptr, "xcb"},
-        {"wayland-0", "wayland", "wayland"},
-        {"wayland-0", "offscreen", "offscreen"},
-        {nullptr, nullptr, nullptr},
+        {":0", "wayland-0", nullptr, "xcb"},
+        {":0", "wayland-0", "wayland", "wayland"},
+        {":0", "wayland-0", "offscreen", "offscreen"},
+        {":0", nullptr, nullptr, nullptr},
+        // Without XWayland, X11 could not start: Qt chooses.
+        {nullptr, "wayland-0", nullptr, nullptr},
     };
     for (const auto& c : cases) {
-        c.wayland ? qputenv("WAYLAND_DISPLAY", c.wayland) : qunsetenv("WAYLAND_DISPLAY");
-        c.platform ? qputenv("QT_QPA_PLATFORM", c.platform) : qunsetenv("QT_QPA_PLATFORM");
+        TDisplayEnvironment::Set(c.display, c.wayland, c.platform);
         TApplication::PreferX11OnWayland();
         EXPECT_EQ(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"), c.expected != nullptr);
         if (c.expected != nullptr) {
             EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), c.expected);
         }
     }
-    hadWayland ? qputenv("WAYLAND_DISPLAY", wayland) : qunsetenv("WAYLAND_DISPLAY");
-    hadPlatform ? qputenv("QT_QPA_PLATFORM", platform) : qunsetenv("QT_QPA_PLATFORM");
+}
+
+TEST(Display, OnlyAPlatformThatShowsTheWindowSomewhereCounts) {
+    const TDisplayEnvironment restore;
+    const struct {
+        const char* display;   // null: unset
+        const char* wayland;   // null: unset
+        const char* platform;  // null: unset
+        bool shown;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, false},
+        {"", "", nullptr, false},
+        {":0", nullptr, nullptr, true},
+        {nullptr, "wayland-0", nullptr, true},
+        {nullptr, nullptr, "xcb", false},
+        {":0", nullptr, "xcb", true},
+        {":0", nullptr, "xcb:nograb", true},
+        {":0", nullptr, "wayland", false},
+        {nullptr, "wayland-0", "wayland-egl", true},
+        {":0", "wayland-0", "offscreen", false},
+        {":0", "wayland-0", "minimal", false},
+        {":0", nullptr, "offscreen;xcb", false},
+        {":0", nullptr, "wayland;xcb", true},
+        {nullptr, nullptr, "wayland;xcb", false},
+        {nullptr, nullptr, "eglfs", true},
+    };
+    for (const auto& c : cases) {
+        TDisplayEnvironment::Set(c.display, c.wayland, c.platform);
+        EXPECT_EQ(TApplication::HasDisplay(), c.shown)
+            << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-") << " "
+            << (c.platform ? c.platform : "-");
+    }
 }

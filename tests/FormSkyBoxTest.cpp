@@ -200,19 +200,26 @@ TEST_F(SkyBoxPlaces, WithoutAUsableOneThereTheDataFolderServesBothViews) {
     const struct {
         const char* what;
         std::function<void(const QString& dir)> spoil;
+        const char* fault;
     } cases[] = {
-        {"a face missing", [](const QString& d) { QFile::remove(d + "/S-UP.jpg"); }},
+        {"a face missing", [](const QString& d) { QFile::remove(d + "/S-UP.jpg"); },
+         "fehlt: S-UP.jpg"},
         {"a face damaged",
          [](const QString& d) {
              WriteFile(d, "S-FR.jpg", {0xFF, 0xD8});
-         }},
+         },
+         "nicht lesbar: S-FR.jpg"},
     };
     for (const auto& c : cases) {
         SetUp();
         c.spoil(dir.path());
         Create();
         EXPECT_EQ(form->SkyBoxFolder, data.path()) << c.what;
-        EXPECT_EQ(form->SkyBoxReport, "") << c.what;
+        // Passing over part of a set is said.
+        EXPECT_EQ(form->SkyBoxReport,
+                  QString("Sky Box aus %1 genommen: keine brauchbare in %2 (%3)")
+                      .arg(data.path(), QDir(dir.path()).absolutePath(), c.fault))
+            << c.what;
         for (TSkyBox* sky : {form->SkyBoxLeft, form->SkyBoxRight}) {
             ASSERT_TRUE(sky->Ready) << c.what;
             EXPECT_EQ(sky->Faces[0]->FileName, data.path() + "/S-BK.jpg") << c.what;
@@ -236,11 +243,50 @@ TEST_F(SkyBoxPlaces, WhenNoPlaceHoldsOneTheReportNamesEachPlaceAndItsFaces) {
     EXPECT_FALSE(form->SkyBoxRight->Ready);
 }
 
-TEST_F(SkyBoxPlaces, ADamagedSetInTheOnlyPlaceIsDrawnAsItIsAndReported) {
+// Without a sky box in the working directory the data folder serves without a word.
+TEST_F(SkyBoxPlaces, AnEmptyWorkingDirectoryIsPassedOverSilently) {
+    for (const char* code : kCodes) {
+        Remove(dir.path(), code);
+    }
+    Create();
+    EXPECT_EQ(form->SkyBoxFolder, data.path());
+    EXPECT_EQ(form->SkyBoxReport, "");
+}
+
+// A face with another face's picture would be wrong: the views show the clear colour.
+TEST_F(SkyBoxPlaces, ADamagedSetInTheOnlyPlaceIsNotDrawnAndIsReported) {
     WriteFile(dir.path(), "S-FR.jpg", {0xFF, 0xD8});
     form = std::make_unique<TForm1>(QStringList{QString()});
     form->Timer1->stop();
-    EXPECT_TRUE(form->SkyBoxLeft->Ready);
+    EXPECT_FALSE(form->SkyBoxLeft->Ready);
+    EXPECT_FALSE(form->SkyBoxRight->Ready);
     EXPECT_EQ(form->SkyBoxReport, QString("keine brauchbare Sky Box in %1 (nicht lesbar: S-FR.jpg)")
                                       .arg(QDir(dir.path()).absolutePath()));
+    ASSERT_TRUE(ShowWithBothViews(*form));
+    form->FormPaint();
+    for (const bool left : {true, false}) {
+        const Frame pixels(left ? form->DCLeft : form->DCRight, left ? form->RCLeft : form->RCRight,
+                           *form, left ? form->SkyBoxLeft : form->SkyBoxRight,
+                           left ? form->CameraRefLeft : form->CameraRefRight,
+                           left ? form->FontLeft : form->FontRight);
+        EXPECT_EQ(pixels.At(2, pixels.Height() - 3), kClearGreen) << left;
+        EXPECT_EQ(pixels.At(pixels.Width() / 2, 2), kClearGreen) << left;
+    }
+}
+
+TEST_F(SkyBoxPlaces, AChosenFolderThatIsNotThereIsReportedAsMissing) {
+    const QString gone = dir.path() + "/gone";
+    const QString file = dir.path() + "/S-BK.jpg";
+    const struct {
+        QString folder;
+        const char* fault;
+    } cases[] = {{gone, "Ordner fehlt"}, {file, "kein Ordner"}};
+    for (const auto& c : cases) {
+        form = std::make_unique<TForm1>(QStringList{c.folder});
+        form->Timer1->stop();
+        EXPECT_FALSE(form->SkyBoxLeft->Ready);
+        EXPECT_EQ(form->SkyBoxReport,
+                  QString("keine brauchbare Sky Box in %1 (%2)").arg(c.folder, c.fault));
+        form.reset();
+    }
 }

@@ -12,7 +12,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "tests/TestSupport.h"
 
@@ -30,6 +36,12 @@ TRun RunTool(const QString& program, const QStringList& arguments) {
     process.waitForFinished(110000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromLocal8Bit(process.readAll())};
+}
+
+void WriteText(const QString& path, const QString& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
 }
 
 QString Install(const QString& prefix) {
@@ -54,11 +66,28 @@ double ClearShare(const QImage& view) {
 struct TStarted {
     QImage leftView;
     QString error;
+    QStringList mappedFiles;  // the files the running program had mapped: libraries, fonts ...
 };
 
-TStarted Start(const QString& program, const QStringList& arguments = {}) {
+QStringList MappedFiles(qint64 pid) {
+    QFile maps(QString("/proc/%1/maps").arg(pid));
+    QStringList files;
+    if (maps.open(QIODevice::ReadOnly)) {
+        for (const QString& line : QString::fromLocal8Bit(maps.readAll()).split('\n')) {
+            const int slash = line.indexOf(" /");
+            if (slash >= 0 && !files.contains(line.mid(slash + 1))) {
+                files << line.mid(slash + 1);
+            }
+        }
+    }
+    return files;
+}
+
+TStarted Start(const QString& program, const QStringList& arguments = {},
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QTemporaryDir empty;
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setWorkingDirectory(empty.path());
     process.start(program, arguments);
     TStarted started;
@@ -81,6 +110,7 @@ TStarted Start(const QString& program, const QStringList& arguments = {}) {
         }
         ProcessEventsFor(100);
     }
+    started.mappedFiles = MappedFiles(process.processId());
     process.kill();
     process.waitForFinished();
     started.error += QString::fromLocal8Bit(process.readAllStandardError());
@@ -90,6 +120,109 @@ TStarted Start(const QString& program, const QStringList& arguments = {}) {
 // The program's own lines on standard error; Qt may add notes of its own.
 QStringList OwnLines(const QString& error) {
     return error.split('\n').filter(QRegularExpression("^twincam: "));
+}
+
+// The package of each file that belongs to one (merged /usr or not).
+std::vector<std::pair<QString, QString>> OwnersOf(const QStringList& files) {
+    QStringList asked;
+    for (const QString& file : files) {
+        asked << file;
+        if (file.startsWith("/usr/")) {
+            asked << file.mid(4);  // registered under /lib, /bin ... before the merge
+        }
+    }
+    QProcess query;
+    query.start("dpkg-query", QStringList{"-S"} + asked);
+    query.waitForFinished(60000);
+    std::vector<std::pair<QString, QString>> owners;
+    for (const QString& line : QString::fromLocal8Bit(query.readAllStandardOutput()).split('\n')) {
+        const int colon = line.indexOf(": /");
+        if (colon < 0 || line.startsWith("diversion")) {
+            continue;
+        }
+        for (const QString& package : line.left(colon).split(", ")) {
+            owners.emplace_back(line.mid(colon + 2), package.section(':', 0, 0));
+        }
+    }
+    return owners;
+}
+
+// The packages a system has after apt installed a package of this Depends field without
+// recommended packages: the essential ones, each dependency's first alternative (a virtual
+// one's first provider), and theirs in turn.
+QSet<QString> InstalledWithoutRecommends(const QString& dependsField) {
+    QStringList roots;
+    for (const QString& dependency : dependsField.split(',', Qt::SkipEmptyParts)) {
+        roots << dependency.section('|', 0, 0).section('(', 0, 0).section(':', 0, 0).trimmed();
+    }
+    // Every Debian system has its essential packages.
+    QProcess essential;
+    essential.start("dpkg-query", {"-W", "-f", "${Package} ${Essential}\\n"});
+    essential.waitForFinished(60000);
+    for (const QString& line :
+         QString::fromLocal8Bit(essential.readAllStandardOutput()).split('\n')) {
+        if (line.endsWith(" yes")) {
+            roots << line.section(' ', 0, 0);
+        }
+    }
+    QProcess apt;
+    apt.start("apt-cache",
+              QStringList{"depends", "--recurse", "--no-recommends", "--no-suggests",
+                          "--no-conflicts", "--no-breaks", "--no-replaces", "--no-enhances"} +
+                  roots);
+    apt.waitForFinished(60000);
+    // Each package with its groups of alternatives.
+    std::map<QString, std::vector<QStringList>> groups;
+    QString package;
+    bool alternativeFollows = false;
+    bool virtualTarget = false;
+    for (const QString& line : QString::fromLocal8Bit(apt.readAllStandardOutput()).split('\n')) {
+        if (line.isEmpty()) {
+            continue;
+        }
+        if (!line.startsWith(' ')) {
+            package = line.trimmed();
+            groups[package];
+            continue;
+        }
+        const QString entry = line.trimmed();
+        if (line.startsWith("    ")) {  // a provider of the virtual package above
+            if (virtualTarget && !groups[package].empty()) {
+                groups[package].back() << entry;
+            }
+            continue;
+        }
+        const bool alternative = entry.startsWith('|');
+        const QString kind = entry.mid(alternative ? 1 : 0).section(':', 0, 0);
+        if (kind != "Depends" && kind != "PreDepends") {
+            virtualTarget = false;
+            continue;
+        }
+        const QString target = entry.section(": ", 1).trimmed();
+        virtualTarget = target.startsWith('<');
+        if (!alternativeFollows) {
+            groups[package].emplace_back();
+        }
+        if (!virtualTarget) {
+            groups[package].back() << target;
+        }
+        alternativeFollows = alternative;
+    }
+    QSet<QString> installed;
+    QStringList waiting = roots;
+    while (!waiting.isEmpty()) {
+        const QString next = waiting.takeFirst();
+        if (installed.contains(next)) {
+            continue;
+        }
+        installed.insert(next);
+        for (const QStringList& group : groups[next]) {
+            if (!group.isEmpty()) {
+                waiting << group.first();
+            }
+        }
+    }
+    return installed;
 }
 
 void ExpectSkyFromAnEmptyFolder(const QString& program) {
@@ -164,7 +297,22 @@ TEST(Package, UnpackedIntoAnyRootItStartsAndShowsItsSky) {
     const QString root = work.path() + "/root";
     ASSERT_EQ(RunTool("dpkg-deb", {"-x", deb, root}).exitCode, 0);
     EXPECT_TRUE(QFile::exists(root + "/usr/share/applications/twincam.desktop"));
-    ExpectSkyFromAnEmptyFolder(root + "/usr/bin/twincam");
+    const TStarted started = Start(root + "/usr/bin/twincam");
+    ASSERT_FALSE(started.leftView.isNull());
+    EXPECT_LT(ClearShare(started.leftView), 0.05);
+    EXPECT_EQ(OwnLines(started.error), QStringList());
+    // An installation without recommended packages gets the Depends and what they depend on.
+    const QSet<QString> installed = InstalledWithoutRecommends(depends.output.trimmed());
+    ASSERT_TRUE(installed.contains("libqt6gui6")) << depends.output.toStdString();
+    for (const auto& [file, package] : OwnersOf(started.mappedFiles)) {
+        // Only the sanitizer builds load these.
+        if (package.startsWith("libasan") || package.startsWith("libubsan")) {
+            continue;
+        }
+        EXPECT_TRUE(installed.contains(package))
+            << file.toStdString() << " of " << package.toStdString()
+            << " is loaded but comes with no package of " << depends.output.toStdString();
+    }
 }
 
 // What answers on the command line opens nothing: it works without any display.
@@ -197,4 +345,87 @@ TEST(CommandLineProgram, HelpVersionAndMistakesNeedNoDisplay) {
         EXPECT_TRUE((c.onStandardOutput ? out : err).startsWith(c.begins)) << what;
         EXPECT_EQ(c.onStandardOutput ? err : out, "") << what;
     }
+}
+
+// Without a display the program says so and ends, instead of Qt's abort or a box nobody sees.
+TEST(CommandLineProgram, WithoutADisplayOneLineAndCodeOne) {
+    const QString program = QString(TWINCAM_BINARY_DIR) + "/twincam";
+    const struct {
+        bool display;          // keep the test's X11 display
+        const char* platform;  // null: unset
+    } cases[] = {
+        {false, nullptr},
+        {false, "xcb"},
+        {true, "offscreen"},
+        {true, "minimal"},
+    };
+    for (const auto& c : cases) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!c.display) {
+            environment.remove("DISPLAY");
+        }
+        environment.remove("WAYLAND_DISPLAY");
+        environment.remove("QT_QPA_PLATFORM");
+        if (c.platform != nullptr) {
+            environment.insert("QT_QPA_PLATFORM", c.platform);
+        }
+        process.setProcessEnvironment(environment);
+        process.start(program, {});
+        const std::string what = c.platform ? c.platform : "no platform";
+        const bool ended = process.waitForFinished(20000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        EXPECT_TRUE(ended) << what;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << what;
+        EXPECT_EQ(process.exitCode(), 1) << what;
+        EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
+                  "twincam: needs a display (X11 or Wayland) to show its window\n")
+            << what;
+        EXPECT_EQ(process.readAllStandardOutput(), "") << what;
+    }
+}
+
+// A step of start-up that fails is said on standard error too: the box may be unreadable.
+TEST(StartUp, AFailedStepIsAlsoOneLineOnStandardError) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_XCB_GL_INTEGRATION", "none");  // no OpenGL contexts at all
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QString(TWINCAM_BINARY_DIR) + "/twincam");
+    QString error;
+    // The error box waits for its OK; the line comes before it.
+    const bool said = QTest::qWaitFor(
+        [&] {
+            error += QString::fromLocal8Bit(process.readAllStandardError());
+            return error.contains("twincam: InitOpenGL failed 0\n") ||
+                   process.state() == QProcess::NotRunning;
+        },
+        60000);
+    EXPECT_TRUE(said);
+    process.kill();
+    process.waitForFinished();
+    EXPECT_EQ(OwnLines(error), (QStringList{"twincam: InitOpenGL failed 0"}))
+        << error.toStdString();
+}
+
+// Without any font the views are drawn without their labels; no box waits for an OK nobody
+// could read.
+TEST(StartUp, WithoutAnyFontTheProgramStartsAndSaysOnceThatTheLabelsAreLeftOut) {
+    QTemporaryDir fonts;
+    WriteText(fonts.path() + "/fonts.conf",
+              "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+              "<fontconfig><cachedir>" +
+                  fonts.path() + "/cache</cachedir></fontconfig>\n");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("FONTCONFIG_FILE", fonts.path() + "/fonts.conf");
+    const TStarted started =
+        Start(QString(TWINCAM_BINARY_DIR) + "/twincam", {"--language", "en"}, environment);
+    ASSERT_FALSE(started.leftView.isNull()) << started.error.toStdString();
+    EXPECT_LT(ClearShare(started.leftView), 0.05) << "the sky box is drawn";
+    EXPECT_EQ(OwnLines(started.error),
+              QStringList{"twincam: no font installed: the axes go without labels"})
+        << started.error.toStdString();
 }

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
+#include <array>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -345,6 +351,88 @@ TEST_P(Language, EveryTextOfTheDialogsIsInTheLanguage) {
         ADD_FAILURE() << "no error";
     } catch (const TFieldError& error) {
         EXPECT_EQ(error.Message(), expected.notANumberInDirectionX);
+    }
+}
+
+TEST_P(Language, TheSceneLabelsAreInTheLanguage) {
+    const std::array<QByteArray, 3> pivot = TForm1::AxisLabels(false);
+    const std::array<QByteArray, 3> object = TForm1::AxisLabels(true);
+    const char* const pivotName = English() ? "Axis of rotation" : "Rotationsachse";
+    const char* const objectName = English() ? "Object" : "Objekt";
+    const char* const axes[] = {"X", "Y", "Z"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(pivot[i], QByteArray(axes[i]) + " (" + pivotName + ")");
+        EXPECT_EQ(object[i], QByteArray(axes[i]) + " (" + objectName + ")");
+    }
+}
+
+// Qt's own texts: the buttons of the message boxes, the edit fields' context menu.
+TEST_P(Language, QtsOwnTextsAreInTheLanguage) {
+    QMessageBox box(QMessageBox::NoIcon, "twincam", "", QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), English() ? "Cancel" : "Abbrechen");
+    QLineEdit edit;
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    ASSERT_FALSE(menu->actions().isEmpty());
+    const QString undo = menu->actions().first()->text();
+    EXPECT_TRUE(undo.startsWith(English() ? "&Undo" : "&Rückgängig")) << undo.toStdString();
+}
+
+TEST_P(Language, TheSkyBoxReportIsInTheLanguage) {
+    form.reset();
+    const QString gone = QDir::tempPath() + "/twincam-no-such-folder";
+    form = std::make_unique<TForm1>(QStringList{gone});
+    form->Timer1->stop();
+    EXPECT_EQ(form->SkyBoxReport,
+              English() ? QString("no usable sky box in %1 (folder missing)").arg(gone)
+                        : QString("keine brauchbare Sky Box in %1 (Ordner fehlt)").arg(gone));
+}
+
+// What stands between the window and a help label that neither runs into its neighbour nor is
+// cut, whichever axes the labels name; empty when nothing does.
+QStringList LayoutFaults(TForm1& form) {
+    QStringList faults;
+    for (const bool cameraAxes : {true, false}) {
+        form.CameraLeft->CameraAxes = cameraAxes;
+        form.UpdateHelpLabels();
+        const std::vector<QLabel*> labels = form.HelpLabels();
+        for (const QLabel* label : labels) {
+            const QString name = label->text();
+            const int advance = label->fontMetrics().horizontalAdvance(name);
+            // The label's text, and the pixel the labels are sized with beyond it.
+            if (label->width() < advance || label->x() < 0 || label->y() < 0 ||
+                label->x() + advance > form.width() - 1 ||
+                label->geometry().bottom() > form.height() - 1) {
+                faults << name + " is cut";
+            }
+            for (const QLabel* other : labels) {
+                if (other != label && other->y() == label->y() && other->x() >= label->x() &&
+                    label->x() + advance >= other->x()) {
+                    faults << name + " runs into " + other->text();
+                }
+            }
+        }
+    }
+    if (form.Panel1->height() < 1 || form.Panel2->height() < 1) {
+        faults << "the views have no height";
+    }
+    return faults;
+}
+
+// At the least size the window takes, every help label is whole; a pixel less would not do.
+TEST_P(Language, AtTheMinimumSizeTheHelpLabelsNeitherOverlapNorAreCut) {
+    const QSize least = form->minimumSize();
+    std::cout << "[          ] " << GetParam() << ": least client size " << least.width() << " x "
+              << least.height() << "\n";
+    form->resize(1, 1);
+    EXPECT_EQ(form->size(), least);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(LayoutFaults(*form), QStringList());
+    form->setMinimumSize(0, 0);
+    for (const QSize smaller : {least - QSize(1, 0), least - QSize(0, 1)}) {
+        form->resize(smaller);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->size() == smaller; }));
+        EXPECT_NE(LayoutFaults(*form), QStringList()) << smaller.width() << "x" << smaller.height();
     }
 }
 

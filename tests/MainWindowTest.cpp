@@ -85,7 +85,7 @@ TEST_F(MainWindow, OpensWithItsCaptionSizeAndControls) {
 }
 
 TEST_F(MainWindow, PanelsAndAnchoredControlsFollowAResize) {
-    for (const QSize client : {QSize(662, 604), QSize(800, 700), QSize(500, 400)}) {
+    for (const QSize client : {QSize(662, 604), QSize(800, 700), form->minimumSize()}) {
         form->resize(client);
         QCoreApplication::processEvents();
         const int outer = form->frameGeometry().width();
@@ -188,6 +188,7 @@ TEST_F(MainWindow, ARaisedErrorInAnEventIsShownOnceAndTheProgramGoesOn) {
 
 TEST_F(MainWindow, APanelWithoutHeightRaisesNothing) {
     ErrorRecorder errors;
+    form->setMinimumSize(0, 0);  // a window manager need not keep to the window's minimum
     form->resize(662, 604 - 465);
     QCoreApplication::processEvents();
     EXPECT_EQ(form->Panel1->height(), 0);

@@ -183,13 +183,16 @@ TEST_F(SkyBoxSelection, TheFacesThatKeepTheBoxIncompleteAreNamed) {
     }
 }
 
-TEST_F(SkyBoxSelection, AnUnreadableFaceLeavesOnlyThatFaceWithoutATexture) {
+// Drawn, the face would show another face's picture: the box is not drawn at all.
+TEST_F(SkyBoxSelection, AnUnreadableFaceKeepsTheBoxFromBeingDrawn) {
     folder.WriteSet(".jpg", false, 6, 10);
     WriteFile(QDir::currentPath(), "S-FR.jpg", {0xFF, 0xD8, 0xFF});  // cut short
     TSkyBox sky;
     sky.BaseName = "S";
+    sky.Enabled = true;
     sky.LoadTextures();
-    EXPECT_TRUE(sky.Ready);
+    EXPECT_FALSE(sky.Ready);
+    EXPECT_EQ(sky.List, 0u);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(sky.Faces[i]->TextureName != 0, i != 1) << kCodes[i];
     }
@@ -549,7 +552,7 @@ TEST(SkyBoxPictures, OneDecodeServesTwoContexts) {
         TSkyBox sky;
         sky.BaseName = "S";
         sky.LoadTextures(pictures);
-        ASSERT_TRUE(sky.Ready) << view;
+        EXPECT_FALSE(sky.Ready) << view << ": a set with a damaged face is not drawn";
         EXPECT_EQ(sky.DamagedFaces, QStringList{"S-UP.jpg"});
         EXPECT_TRUE(sky.DetailsLoaded);
         for (int i = 0; i < 6; ++i) {

@@ -309,6 +309,30 @@
         <source>blaue Achse mit Mausrad bei gedrückter rechter Maustaste</source>
         <translation>blue axis: wheel with the right button held</translation>
     </message>
+    <message>
+        <source>Sky Box aus %1 genommen: keine brauchbare in %2</source>
+        <translation>sky box taken from %1: no usable one in %2</translation>
+    </message>
+    <message>
+        <source>kein Ordner</source>
+        <translation>not a folder</translation>
+    </message>
+    <message>
+        <source>Ordner fehlt</source>
+        <translation>folder missing</translation>
+    </message>
+    <message>
+        <source>keine Schrift installiert: die Achsen bleiben ohne Beschriftung</source>
+        <translation>no font installed: the axes go without labels</translation>
+    </message>
+    <message>
+        <source>Objekt</source>
+        <translation>Object</translation>
+    </message>
+    <message>
+        <source>Rotationsachse</source>
+        <translation>Axis of rotation</translation>
+    </message>
 </context>
 <context>
     <name>TMyFont</name>
