@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "camera/Camera.h"
+#include "dialogs/CameraProperties.h"
 #include "lighting/MyLight.h"
 #include "lighting/MyMaterial.h"
 #include "platform/Cursors.h"
@@ -106,6 +107,11 @@ void TForm1::CreateControls() {
                       {334, 571, 303, 13}, rightBottom);
     Label8 = AddLabel(tr("Bildschirmachse mit Mausrad bei gedrückter rechter Maustaste"),
                       {334, 587, 298, 13}, rightBottom);
+    Label20 = AddLabel(tr("Doppelklick: Drehpunkt auf das Gezeigte setzen"), {334, 474, 230, 13},
+                       rightBottom);
+    Label21 = AddLabel(tr("F/f: einpassen"), {334, 490, 70, 13}, rightBottom);
+    Label22 = AddLabel(tr("S/s: Bild speichern"), {425, 490, 95, 13}, rightBottom);
+    Label23 = AddLabel(tr("K/k: Kamera"), {560, 490, 60, 13}, rightBottom);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
@@ -132,9 +138,9 @@ void TForm1::ConnectSurface(TPanel* panel) {
 }
 
 void TForm1::InitCameraVectors() {
-    StartEye = MakeVector(0, 30, -60);
-    StartPointOfRotation = MakeVector(0, 0, 0);
-    StartUp = MakeVector(0, 1, 0);
+    StartEye = startPlacement_.eye;
+    StartPointOfRotation = startPlacement_.pointOfRotation;
+    StartUp = startPlacement_.up;
 }
 
 void TForm1::FormCreate() {
@@ -436,6 +442,9 @@ void TForm1::FormPaint() {
     if (IsExposed(DCLeft) && IsExposed(DCRight)) {
         ++framesShown_;
     }
+    if (FCameraProperties != nullptr && FCameraProperties->isVisible()) {
+        FCameraProperties->ShowCameras();
+    }
 }
 
 void TForm1::RequestRender() {
@@ -545,6 +554,9 @@ void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox
     }
     glFlush();
     glFinish();
+    if (capturing_) {
+        CaptureBackBuffer(dc);
+    }
     SwapBuffers(dc);
     LastGLError = glGetError();
     if (LastGLError != GL_NO_ERROR) {

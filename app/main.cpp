@@ -42,6 +42,9 @@ int main(int argc, char** argv) {
     const QStringList skyBoxFolders =
         SkyBoxFolders(commandLine.skyBox, QCoreApplication::applicationDirPath());
     auto Form1 = std::make_unique<TForm1>(skyBoxFolders);
+    if (commandLine.placement) {
+        Form1->UseStartPlacement(*commandLine.placement);
+    }
     if (!Form1->SkyBoxReport.isEmpty()) {
         Print(stderr, "twincam: " + Form1->SkyBoxReport + "\n");
     }
@@ -50,10 +53,14 @@ int main(int argc, char** argv) {
     FLightProperties = lightProperties.get();
     auto materialProperties = CreateMaterialProperties(*Form1);
     FMaterialProperties = materialProperties.get();
+    auto cameraProperties = CreateCameraProperties(*Form1);
+    FCameraProperties = cameraProperties.get();
     Form1->show();
     const int result = QApplication::exec();
+    FCameraProperties = nullptr;
     FMaterialProperties = nullptr;
     FLightProperties = nullptr;
+    cameraProperties.reset();
     materialProperties.reset();
     lightProperties.reset();
     Form1.reset();

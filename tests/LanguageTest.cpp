@@ -22,7 +22,7 @@ namespace {
 
 // Every text of the main window, keyed by the control that shows it.
 struct TWindowTexts {
-    std::map<QString, QString> labels;  // "Label1" ... "Label19"
+    std::map<QString, QString> labels;  // "Label1" ... "Label23"
     QString panel, group, before, after;
     std::vector<QString> sceneAxes;  // Label2, 3, 4, 6, 7, 8 after U
 };
@@ -46,7 +46,11 @@ const TWindowTexts kGerman{
      {"Label16", "D/d: Drehung ein/aus"},
      {"Label17", "X/Y/Z: Achsendrehung ein/aus"},
      {"Label18", "L/M:..."},
-     {"Label19", "Shift: Drehen mit Taste"}},
+     {"Label19", "Shift: Drehen mit Taste"},
+     {"Label20", "Doppelklick: Drehpunkt auf das Gezeigte setzen"},
+     {"Label21", "F/f: einpassen"},
+     {"Label22", "S/s: Bild speichern"},
+     {"Label23", "K/k: Kamera"}},
     "bewegen Sie die Maus auf das Panel...",
     "Licht vor/nach Drehung",
     "vor",
@@ -77,7 +81,11 @@ const TWindowTexts kEnglish{
      {"Label16", "D/d: rotation on/off"},
      {"Label17", "X/Y/Z: axis rotation on/off"},
      {"Label18", "L/M:..."},
-     {"Label19", "Shift: turn with keys"}},
+     {"Label19", "Shift: turn with keys"},
+     {"Label20", "double click: pivot onto what is shown there"},
+     {"Label21", "F/f: frame"},
+     {"Label22", "S/s: save picture"},
+     {"Label23", "K/k: camera"}},
     "move the mouse onto the panel...",
     "Light before/after rotation",
     "before",
@@ -247,7 +255,8 @@ class Language : public ::testing::TestWithParam<const char*> {
             {"Label10", form->Label10}, {"Label11", form->Label11}, {"Label12", form->Label12},
             {"Label13", form->Label13}, {"Label14", form->Label14}, {"Label15", form->Label15},
             {"Label16", form->Label16}, {"Label17", form->Label17}, {"Label18", form->Label18},
-            {"Label19", form->Label19}};
+            {"Label19", form->Label19}, {"Label20", form->Label20}, {"Label21", form->Label21},
+            {"Label22", form->Label22}, {"Label23", form->Label23}};
         return labels.at(name);
     }
 
