@@ -181,7 +181,7 @@ QImage TForm1::CaptureViews() {
 }
 
 QString TForm1::PicturesFolder() {
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) {
         return pictures;
     }

@@ -89,8 +89,8 @@ TFCameraProperties::TFCameraProperties(TDialogHost host, TEditedCameras cameras)
 }
 
 QString TFCameraProperties::Describe(const TCameraState& camera) const {
-    const auto yesNo = [this](bool on) { return on ? tr("ja") : tr("nein"); };
-    const auto onOff = [this](bool on) { return on ? tr("an") : tr("aus"); };
+    const auto yesNo = [](bool on) { return on ? tr("ja") : tr("nein"); };
+    const auto onOff = [](bool on) { return on ? tr("an") : tr("aus"); };
     QStringList lines;
     lines << tr("Auge") << Row(camera.eye) << tr("Drehpunkt") << Row(camera.pointOfRotation)
           << tr("Oben") << Row(camera.up) << tr("Kameramatrix") << MatrixRows(camera.matrix)
@@ -106,7 +106,7 @@ QString TFCameraProperties::Describe(const TCameraState& camera) const {
 void TFCameraProperties::ShowCameras() {
     const std::vector<TCameraState> cameras =
         cameras_.read ? cameras_.read() : std::vector<TCameraState>{};
-    lblLeft->setText(cameras.size() > 0 ? Describe(cameras[0]) : QString());
+    lblLeft->setText(!cameras.empty() ? Describe(cameras[0]) : QString());
     lblRight->setText(cameras.size() > 1 ? Describe(cameras[1]) : QString());
 }
 

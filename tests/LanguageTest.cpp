@@ -17,6 +17,7 @@
 #include "platform/Errors.h"
 #include "platform/Panel.h"
 #include "platform/RadioGroup.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -309,6 +310,29 @@ TEST_P(EnglishLayout, TheHelpLabelsFitTheLayout) {
                               other->x())
                         << name << " runs into " << other->text().toStdString();
                 }
+            }
+        }
+    }
+}
+
+// The labels of the double click and of F, S and K sit beside the radio group: clear of it, of
+// each other and of the rows of keys below, in both languages at the designed size.
+TEST_P(Language, TheLabelsBesideTheRadioGroupFit) {
+    ASSERT_TRUE(ShowWithBothViews(*form));
+    ASSERT_EQ(form->size(), QSize(TForm1::kClientWidth, TForm1::kClientHeight));
+    const QLabel* labels[] = {form->Label20, form->Label21, form->Label22, form->Label23};
+    for (const QLabel* label : labels) {
+        const std::string name = label->text().toStdString();
+        const QRect text(label->pos(), QSize(label->fontMetrics().horizontalAdvance(label->text()),
+                                             label->height()));
+        EXPECT_LE(text.right(), form->width() - 1) << name;
+        EXPECT_FALSE(text.intersects(form->RGLightBeforeRotation->geometry())) << name;
+        EXPECT_GE(text.top(), form->Panel2->geometry().bottom() + 1) << name;
+        EXPECT_LE(text.bottom(), form->Label9->y() - 1) << name;
+        for (const QLabel* other : labels) {
+            if (other != label && other->y() == label->y() && other->x() > label->x()) {
+                EXPECT_LT(text.right(), other->x())
+                    << name << " runs into " << other->text().toStdString();
             }
         }
     }
