@@ -52,7 +52,9 @@ struct TShown {
 class ViewTools : public ::testing::Test {
   protected:
     void SetUp() override {
-        form = std::make_unique<TForm1>();
+        // With the sky box, which must give nothing to pick.
+        form = std::make_unique<TForm1>(QStringList{TWINCAM_ASSETS_DIR});
+        ASSERT_TRUE(form->SkyBoxLeft->Ready);
         form->Timer1->stop();
         ASSERT_TRUE(ShowWithBothViews(*form));
         ASSERT_TRUE(Settled());
@@ -229,6 +231,8 @@ TEST_F(ViewTools, ADoubleClickOnTheSkyChangesNothing) {
         const TMatrix4 left = form->CameraLeft->ViewMatrix->Matrix;
         const TMatrix4 right = form->CameraRight->ViewMatrix->Matrix;
         const QImage before = ShownViews(*form);
+        const QRgb background = qRgb(0, 255, 0);
+        EXPECT_EQ(before.pixel(5, 5) == background, !sky);
         QTest::mouseDClick(ViewWindow(form->DCLeft), Qt::LeftButton, {}, QPoint(5, 5));
         ASSERT_TRUE(Settled());
         form->FormPaint();
