@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -219,6 +220,35 @@ TEST_F(ViewTools, ADoubleClickOnTheCubesEdgeTurnsAboutThatPointWithoutAJump) {
     const TMatrix4 placed = form->CameraLeft->ViewMatrix->Matrix;
     QTest::mouseMove(surface, click + QPoint(30, 20));
     EXPECT_EQ(form->CameraLeft->ViewMatrix->Matrix, placed);
+}
+
+// The window system's order for a double click on a view: press, release, press, double click,
+// release. Moving between the last press and its release must not drag what was just picked.
+TEST_F(ViewTools, TheSecondPressOfADoubleClickStartsNoDrag) {
+    QWindow* surface = ViewWindow(form->DCLeft);
+    const TShown edge = Shown(true, {5, H, -H});
+    const QPointF at(std::floor(edge.x), std::floor(edge.y));
+    const auto send = [&](QEvent::Type type, QPointF where, Qt::MouseButtons held) {
+        QMouseEvent event(type, where, surface->mapToGlobal(where), Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &event);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    ASSERT_NE(form->CameraLeft->PointOfRotation.y, 0.0) << "nothing picked";
+    const TMatrix4 left = form->CameraLeft->ViewMatrix->Matrix;
+    const TMatrix4 right = form->CameraRight->ViewMatrix->Matrix;
+    const QPointF moved = at + QPointF(30, 20);
+    QMouseEvent move(QEvent::MouseMove, moved, surface->mapToGlobal(moved), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &move);
+    send(QEvent::MouseButtonRelease, moved, Qt::NoButton);
+    EXPECT_EQ(form->CameraLeft->ViewMatrix->Matrix, left);
+    EXPECT_EQ(form->CameraRight->ViewMatrix->Matrix, right);
+    EXPECT_FALSE(form->CameraLeft->MoveDrag);
+    EXPECT_FALSE(form->CameraRight->MoveDrag);
 }
 
 // The sky box writes no depth: a double click on it, or on the background, changes nothing.
