@@ -22,6 +22,8 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/Unit1.h"
@@ -191,20 +193,27 @@ TEST_F(ViewTools, ADoubleClickOnTheCubesEdgeTurnsAboutThatPointWithoutAJump) {
     const QImage after = ShownViews(*form);
     ASSERT_EQ(before.size(), after.size());
     const int leftWidth = form->Panel1->PixelSize().width();
+    // The arms of both crosses on the screen of each view.
+    std::vector<std::pair<TShown, TShown>> arms[2];
+    for (const bool left : {true, false}) {
+        for (const TVector3& p : {pointBefore, picked}) {
+            for (const TVector3& arm : {TVector3{20, 0, 0}, {0, 20, 0}, {0, 0, 20}}) {
+                arms[left ? 0 : 1].emplace_back(
+                    Shown(left, {p.x - arm.x, p.y - arm.y, p.z - arm.z}),
+                    Shown(left, {p.x + arm.x, p.y + arm.y, p.z + arm.z}));
+            }
+        }
+    }
     int changed = 0;
     int compared = 0;
     for (int y = 0; y < after.height(); ++y) {
         for (int x = 0; x < after.width(); ++x) {
             const bool left = x < leftWidth;
             const double px = (left ? x : x - leftWidth) + 0.5, py = y + 0.5;
-            bool nearCross = false;
-            for (const TVector3& p : {pointBefore, picked}) {
-                for (const TVector3& arm : {TVector3{20, 0, 0}, {0, 20, 0}, {0, 0, 20}}) {
-                    const TShown from = Shown(left, {p.x - arm.x, p.y - arm.y, p.z - arm.z});
-                    const TShown to = Shown(left, {p.x + arm.x, p.y + arm.y, p.z + arm.z});
-                    nearCross = nearCross || DistanceFromSegment(px, py, from, to) < 5;
-                }
-            }
+            const bool nearCross = std::any_of(
+                arms[left ? 0 : 1].begin(), arms[left ? 0 : 1].end(), [&](const auto& arm) {
+                    return DistanceFromSegment(px, py, arm.first, arm.second) < 5;
+                });
             if (!nearCross) {
                 ++compared;
                 changed += before.pixel(x, y) == after.pixel(x, y) ? 0 : 1;
