@@ -2,6 +2,9 @@
 
 #include <QCommandLineParser>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 // Exit code of a command line the program does not understand, as shells expect.
@@ -24,7 +27,16 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
                                       "The language of the window and the dialogs: de "
                                       "(German, the default) or en (English).",
                                       "de|en", "de");
-    parser.addOptions({help, version, skyBox, language});
+    // Named as other viewers name them, so that users can carry a view over.
+    const QCommandLineOption position(
+        "camera-position", "Places both cameras' eye at X,Y,Z (scene units, '.' as decimal point).",
+        "X,Y,Z");
+    const QCommandLineOption focalPoint(
+        "camera-focal-point", "Makes X,Y,Z the point both cameras look at and turn about.",
+        "X,Y,Z");
+    const QCommandLineOption viewUp("camera-view-up",
+                                    "The direction that shows upward in both views.", "X,Y,Z");
+    parser.addOptions({help, version, skyBox, language, position, focalPoint, viewUp});
     // "-skybox" is the option skybox, not the letters s, k, y ...; -h and -v are names too.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
 
@@ -60,5 +72,50 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         return refuse("unknown language '" + result.language + "' (de or en).");
     }
     result.skyBox = parser.value(skyBox);
+
+    TCameraPlacement placement = StartPlacement();
+    QStringList given;
+    for (const auto& [option, vector] :
+         {std::pair{&position, &placement.eye}, std::pair{&focalPoint, &placement.pointOfRotation},
+          std::pair{&viewUp, &placement.up}}) {
+        const QString name = "--" + option->names().first();
+        if (!parser.isSet(*option)) {
+            continue;
+        }
+        const QString text = parser.value(*option);
+        const std::optional<TVector3> parsed = ParseVector(text);
+        if (!parsed) {
+            return refuse(name + " needs three numbers X,Y,Z, not '" + text + "'.");
+        }
+        *vector = *parsed;
+        given << name;
+    }
+    if (given.isEmpty()) {
+        return result;
+    }
+    // Name what the user gave; a start value that clashes with it is named by its value.
+    const auto namedOrGiven = [&](const QString& name) {
+        return given.contains(name) ? name : QString();
+    };
+    switch (CheckPlacement(placement)) {
+        case TPlacementProblem::EyeAtPoint: {
+            QStringList names;
+            for (const QString& name :
+                 {namedOrGiven("--camera-position"), namedOrGiven("--camera-focal-point")}) {
+                if (!name.isEmpty()) {
+                    names << name;
+                }
+            }
+            return refuse(names.join(", ") +
+                          ": the camera position is the focal point; they must differ.");
+        }
+        case TPlacementProblem::UpAlongView:
+            return refuse(given.join(", ") +
+                          ": the view-up direction is zero or parallel to the direction of view "
+                          "(from the camera position to the focal point).");
+        case TPlacementProblem::None:
+            break;
+    }
+    result.placement = placement;
     return result;
 }

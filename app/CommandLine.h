@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include "app/CameraPlacement.h"
+
 // What the command line asks for. With `exit` set the program writes `output` to standard output
 // and `error` to standard error and ends with `exitCode`, opening nothing.
 struct TCommandLine {
@@ -12,6 +16,9 @@ struct TCommandLine {
     QString error;
     QString skyBox;           // the folder given with --skybox; empty: the usual places
     QString language = "de";  // "de" or "en"
+    // Where both cameras start, when any of --camera-position, --camera-focal-point and
+    // --camera-view-up was given (the others keep their start values).
+    std::optional<TCameraPlacement> placement;
 };
 
 // Reads the arguments (the program's name first) without needing an application object.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dialogs/CameraProperties.h"
 #include "dialogs/LightProperties.h"
 #include "dialogs/MaterialProperties.h"
 
@@ -11,3 +12,5 @@ class TForm1;
 // both views after apply and reset. The form must outlive them.
 std::unique_ptr<TFLightProperties> CreateLightProperties(TForm1& form);
 std::unique_ptr<TFMaterialProperties> CreateMaterialProperties(TForm1& form);
+// The camera dialog: shows both cameras, places both.
+std::unique_ptr<TFCameraProperties> CreateCameraProperties(TForm1& form);

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "camera/Camera.h"
+#include "dialogs/CameraProperties.h"
 #include "lighting/MyLight.h"
 #include "lighting/MyMaterial.h"
 #include "platform/Cursors.h"
@@ -109,6 +110,11 @@ void TForm1::CreateControls() {
                       {334, 571, 303, 13}, rightBottom);
     Label8 = AddLabel(tr("Bildschirmachse mit Mausrad bei gedrückter rechter Maustaste"),
                       {334, 587, 298, 13}, rightBottom);
+    Label20 = AddLabel(tr("Doppelklick: Drehpunkt auf das Gezeigte setzen"), {334, 474, 230, 13},
+                       rightBottom);
+    Label21 = AddLabel(tr("F/f: einpassen"), {334, 490, 70, 13}, rightBottom);
+    Label22 = AddLabel(tr("S/s: Bild speichern"), {425, 490, 95, 13}, rightBottom);
+    Label23 = AddLabel(tr("K/k: Kamera"), {560, 490, 60, 13}, rightBottom);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
@@ -123,8 +129,9 @@ QLabel* TForm1::AddLabel(const QString& text, QRect designed, int anchors) {
 }
 
 std::vector<QLabel*> TForm1::HelpLabels() const {
-    return {Label1,  Label2,  Label3,  Label4,  Label5,  Label6,  Label7,  Label8,  Label9, Label10,
-            Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19};
+    return {Label1,  Label2,  Label3,  Label4,  Label5,  Label6,  Label7,  Label8,
+            Label9,  Label10, Label11, Label12, Label13, Label14, Label15, Label16,
+            Label17, Label18, Label19, Label20, Label21, Label22, Label23};
 }
 
 QSize TForm1::MinimumClientSize() const {
@@ -186,9 +193,9 @@ void TForm1::ConnectSurface(TPanel* panel) {
 }
 
 void TForm1::InitCameraVectors() {
-    StartEye = MakeVector(0, 30, -60);
-    StartPointOfRotation = MakeVector(0, 0, 0);
-    StartUp = MakeVector(0, 1, 0);
+    StartEye = startPlacement_.eye;
+    StartPointOfRotation = startPlacement_.pointOfRotation;
+    StartUp = startPlacement_.up;
 }
 
 void TForm1::FormCreate() {
@@ -520,6 +527,9 @@ void TForm1::FormPaint() {
     if (IsExposed(DCLeft) && IsExposed(DCRight)) {
         ++framesShown_;
     }
+    if (FCameraProperties != nullptr && FCameraProperties->isVisible()) {
+        FCameraProperties->ShowCameras();
+    }
 }
 
 void TForm1::RequestRender() {
@@ -629,6 +639,9 @@ void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox
     }
     glFlush();
     glFinish();
+    if (capturing_) {
+        CaptureBackBuffer(dc);
+    }
     SwapBuffers(dc);
     LastGLError = glGetError();
     if (LastGLError != GL_NO_ERROR) {

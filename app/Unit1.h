@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QEvent>
+#include <QImage>
 #include <QPoint>
 #include <QStringList>
 
@@ -11,8 +12,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "app/CameraPlacement.h"
 #include "camera/Camera.h"
 #include "camera/Util.h"
 #include "platform/Anchors.h"
@@ -88,6 +91,34 @@ class TForm1 : public QWidget {
     void SetLightDefaults(TMyLight** light);
     void SetMaterialDefaults(TMyMaterial** material);
 
+    // Both cameras start from this placement, and R puts them back there.
+    void UseStartPlacement(const TCameraPlacement& placement);
+    // Places both cameras by look-at, as at start.
+    void PlaceCameras(const TCameraPlacement& placement);
+
+    // A double click of the left button in a view moves the point of rotation of both cameras
+    // to the scene point drawn under the pointer; the picture stays as it is.
+    void PanelDoubleClick(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    // The scene point drawn at (x, y) of a panel (its own coordinates), from the view's depth
+    // buffer; nothing where only the sky or the background is.
+    std::optional<TVector3> ScenePointAt(TPanel* panel, int x, int y);
+    // True when something was drawn there and both cameras now turn about it.
+    bool PickPointOfRotation(TPanel* panel, int x, int y);
+
+    // Both cameras keep their direction and look at the sphere's centre from where the sphere
+    // just fits their view; the centre becomes the point of rotation.
+    void FrameSphere(const TVector3& centre, double radius);
+    // Key F: frames the wire cube.
+    void FrameScene();
+
+    // Key S: draws a frame and saves both views of it side by side as a PNG in the user's
+    // pictures folder (else the working directory). The file written, or empty.
+    QString SaveViews();
+    // Draws a frame and returns both views of it side by side, as they show on screen.
+    QImage CaptureViews();
+    // Where SaveViews writes.
+    static QString PicturesFolder();
+
     // Controls.
     TPanel* Panel1 = nullptr;
     TPanel* Panel2 = nullptr;
@@ -111,6 +142,11 @@ class TForm1 : public QWidget {
     QLabel* Label17 = nullptr;
     QLabel* Label18 = nullptr;
     QLabel* Label19 = nullptr;
+    // The double click, F, S and K, beside the radio group.
+    QLabel* Label20 = nullptr;
+    QLabel* Label21 = nullptr;
+    QLabel* Label22 = nullptr;
+    QLabel* Label23 = nullptr;
     QTimer* Timer1 = nullptr;
 
     // Fields.
@@ -231,6 +267,7 @@ class TForm1 : public QWidget {
                       TMyLight* light, TMyMaterial* material);
     bool Hidden() const;
     void RenderRequested();
+    void CaptureBackBuffer(TDeviceContext dc);
 
     TAnchorLayout anchors_{QSize(kClientWidth, kClientHeight)};
     bool destroyed_ = false;
@@ -247,4 +284,9 @@ class TForm1 : public QWidget {
     TFramePose poseBeforeLast_;
     bool renderPosted_ = false;
     bool drawingRequested_ = false;
+    TCameraPlacement startPlacement_ = StartPlacement();
+    // While set, RenderView keeps each view's back buffer before showing it.
+    bool capturing_ = false;
+    QImage capturedLeft_;
+    QImage capturedRight_;
 };

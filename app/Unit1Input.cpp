@@ -10,6 +10,7 @@
 
 #include "app/Unit1.h"
 #include "camera/Camera.h"
+#include "dialogs/CameraProperties.h"
 #include "dialogs/LightProperties.h"
 #include "dialogs/MaterialProperties.h"
 #include "platform/Cursors.h"
@@ -138,6 +139,15 @@ bool TForm1::RunWindowCommand(int key) {
         case KeyR:
             ResetCameras();
             return true;
+        case KeyF:
+            FrameScene();
+            return true;
+        case KeyS:
+            SaveViews();
+            return true;
+        case KeyK:
+            ShowPropertyDialog(FCameraProperties);
+            return true;
         case KeyX:
             AutoRotateX = !AutoRotateX;
             return true;
@@ -239,6 +249,7 @@ void TForm1::ConnectPanel(TPanel* panel, TButtonHandler down, TMoveHandler moved
     };
     connect(panel, &TPanel::MouseDown, this, button(down));
     connect(panel, &TPanel::MouseUp, this, button(up));
+    connect(panel, &TPanel::MouseDoubleClick, this, button(&TForm1::PanelDoubleClick));
     connect(panel, &TPanel::MouseMove, this, [this, panel, moved](TShiftState shift, int x, int y) {
         RunGuarded([&] { (this->*moved)(panel, shift, x, y); });
     });

@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
     const QStringList skyBoxFolders =
         SkyBoxFolders(commandLine.skyBox, QCoreApplication::applicationDirPath());
     auto Form1 = std::make_unique<TForm1>(skyBoxFolders);
+    if (commandLine.placement) {
+        Form1->UseStartPlacement(*commandLine.placement);
+    }
     if (!Form1->SkyBoxReport.isEmpty()) {
         SayOnStandardError(Form1->SkyBoxReport);
     }
@@ -57,11 +60,15 @@ int main(int argc, char** argv) {
     FLightProperties = lightProperties.get();
     auto materialProperties = CreateMaterialProperties(*Form1);
     FMaterialProperties = materialProperties.get();
+    auto cameraProperties = CreateCameraProperties(*Form1);
+    FCameraProperties = cameraProperties.get();
     Form1->show();
     EchoStartUpReports(false);
     const int result = QApplication::exec();
+    FCameraProperties = nullptr;
     FMaterialProperties = nullptr;
     FLightProperties = nullptr;
+    cameraProperties.reset();
     materialProperties.reset();
     lightProperties.reset();
     Form1.reset();

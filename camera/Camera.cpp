@@ -188,6 +188,36 @@ void TCamera::SetPointOfRotation(const TVector3& p) {
     PointOfRotation = p;
 }
 
+void TCamera::SetPointOfRotationInPlace(const TVector3& p) {
+    // M' = M * T(p - P): then M' * T(-p) = M * T(-P).
+    const TVector3 d = SubtractVectors(p, PointOfRotation);
+    TMatrix4 m = ViewMatrix->Matrix;
+    for (int row = 0; row < 3; ++row) {
+        m[12 + row] += m[row] * d.x + m[4 + row] * d.y + m[8 + row] * d.z;
+    }
+    ViewMatrix->SetMatrix(m);
+    PointOfRotation = p;
+}
+
+void TCamera::LookAtFromDistance(const TVector3& centre, double distance) {
+    // P sits straight ahead at this distance; the rotation stays.
+    TMatrix4 m = ViewMatrix->Matrix;
+    SetMatrixTranslation(m, MakeVector(0, 0, -distance));
+    ViewMatrix->SetMatrix(m);
+    PointOfRotation = centre;
+}
+
+double FramingDistance(double radius, double fovYDegrees, double aspect) {
+    constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+    double halfTangent = std::tan(fovYDegrees * kDegreesToRadians / 2);
+    if (aspect > 0 && aspect < 1) {
+        halfTangent *= aspect;
+    }
+    // The cone of half angle a touches the sphere at distance r / sin(a).
+    const double sine = halfTangent / std::sqrt(1 + halfTangent * halfTangent);
+    return radius * kFramingMargin / sine;
+}
+
 void TCamera::ApplyView() const {
     if (!Valid) {
         return;

@@ -18,6 +18,14 @@ constexpr double kAltSpeedUp = 60.0;
 constexpr double kWheelTurnDivisor = 10.0;
 constexpr double kWheelMoveDivisor = 360.0;
 
+// Framing: a sphere fits the view with this much room around it (a factor on its radius).
+constexpr double kFramingMargin = 1.05;
+
+// The distance from which a sphere of this radius just fits a view with this vertical field of
+// view (degrees) and aspect ratio (width / height), margin included. A view narrower than
+// high fits the sphere into its horizontal field of view, else the sides would cut it off.
+double FramingDistance(double radius, double fovYDegrees, double aspect);
+
 // The axis a navigation step acts on; other numbers do nothing.
 using TAxisNumber = std::uint8_t;
 constexpr TAxisNumber AxisVertical = 1;    // turns about x, moves along y
@@ -77,6 +85,12 @@ class TCamera {
     TMatrix4 MultiplyByView(const TMatrix4& m) const;
     void AlignScene();
     void SetPointOfRotation(const TVector3& p);
+    // Moves the point of rotation to p and adjusts M by the same step, so that the picture
+    // (drawn with M * T(-P)) stays as it is. Needs no context.
+    void SetPointOfRotationInPlace(const TVector3& p);
+    // Keeps the direction of view and looks at centre from this distance; the point of rotation
+    // becomes centre. Needs no context.
+    void LookAtFromDistance(const TVector3& centre, double distance);
 
     // Application to the current context; the first two do nothing unless Valid.
     void ApplyView() const;

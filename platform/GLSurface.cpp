@@ -28,6 +28,10 @@ void GLSurface::mouseReleaseEvent(QMouseEvent* event) {
     emit MouseReleased(event->button(), event->modifiers(), event->position().toPoint());
 }
 
+void GLSurface::mouseDoubleClickEvent(QMouseEvent* event) {
+    emit MouseDoubleClicked(event->button(), event->modifiers(), event->position().toPoint());
+}
+
 void GLSurface::mouseMoveEvent(QMouseEvent* event) {
     emit MouseMoved(event->modifiers(), event->position().toPoint());
 }

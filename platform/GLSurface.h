@@ -13,6 +13,9 @@ class GLSurface : public QWindow {
   signals:
     void MousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
     void MouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
+    // The second press of a double click, after its own MousePressed.
+    void MouseDoubleClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                            QPoint position);
     void MouseMoved(Qt::KeyboardModifiers modifiers, QPoint position);
     void WheelTurned(Qt::KeyboardModifiers modifiers, int delta, QPoint position);
     void PointerEntered();
@@ -23,6 +26,7 @@ class GLSurface : public QWindow {
     void exposeEvent(QExposeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;

@@ -19,6 +19,7 @@ TPanel::TPanel(const QString& caption, QWidget* parent)
     };
     connect(surface_, &GLSurface::MousePressed, this, button(&TPanel::MouseDown));
     connect(surface_, &GLSurface::MouseReleased, this, button(&TPanel::MouseUp));
+    connect(surface_, &GLSurface::MouseDoubleClicked, this, button(&TPanel::MouseDoubleClick));
     connect(surface_, &GLSurface::MouseMoved, this,
             [this](Qt::KeyboardModifiers modifiers, QPoint at) {
                 emit MouseMove(ShiftStateBits(modifiers), at.x(), at.y());

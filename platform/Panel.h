@@ -30,6 +30,8 @@ class TPanel : public QWidget {
     // Left, right and middle button only.
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    // Comes after the MouseDown of the double click's second press.
+    void MouseDoubleClick(TMouseButton button, TShiftState shift, int x, int y);
     void MouseMove(TShiftState shift, int x, int y);
     // Wheel delta: 120 a notch.
     void MouseWheel(TShiftState shift, int delta, QPoint at);

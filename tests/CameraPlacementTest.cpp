@@ -355,3 +355,55 @@ TEST_F(CameraPlacement, InvalidCameraAppliesNothing) {
 }
 
 }  // namespace
+
+// Moving the point of rotation in place keeps what ApplyView loads, so the picture stays; a
+// turn afterwards keeps the new point where it shows.
+TEST_F(CameraPlacement, SetPointOfRotationInPlaceKeepsThePicture) {
+    PlaceAtStart();
+    camera.Rotate(10, 20, 30);
+    camera.SetPointOfRotation({-1, 0, 2});
+    camera.ApplyView();
+    const TMatrix4 drawn = CurrentModelview();
+    camera.SetPointOfRotationInPlace({4, -5, 6});
+    EXPECT_VECTOR_NEAR(4, -5, 6, camera.PointOfRotation);
+    camera.ApplyView();
+    EXPECT_MATRIX_NEAR(drawn, CurrentModelview());
+    EXPECT_MATRIX_NEAR(Product(M(), camera.ViewMatrix->Inverse), Identity());
+
+    const TVector3 shown = TransformPoint(CurrentModelview(), {4, -5, 6});
+    camera.Rotate(15, -25, 5);
+    camera.ApplyView();
+    const TVector3 turned = TransformPoint(CurrentModelview(), {4, -5, 6});
+    EXPECT_VECTOR_NEAR(shown.x, shown.y, shown.z, turned);
+}
+
+// Looking at a centre from a distance keeps the direction of view and puts the centre
+// straight ahead.
+TEST_F(CameraPlacement, LookAtFromDistanceKeepsTheDirection) {
+    PlaceAtStart();
+    camera.Rotate(10, 20, 30);
+    const TMatrix4 before = M();
+    camera.LookAtFromDistance({1, 2, 3}, 40);
+    EXPECT_MATRIX_NEAR(WithTranslation(before, 0, 0, -40), M());
+    EXPECT_VECTOR_NEAR(1, 2, 3, camera.PointOfRotation);
+    EXPECT_MATRIX_NEAR(Product(M(), camera.ViewMatrix->Inverse), Identity());
+}
+
+// The sphere touches the cone of the narrower field of view, with the margin.
+TEST(Framing, TheSphereTouchesTheNarrowerFieldOfView) {
+    const double half = Radians(22.5);
+    const struct {
+        double aspect, halfAngle;
+    } cases[] = {
+        {1.0, half},
+        {2.0, half},
+        {0.5, std::atan(0.5 * std::tan(half))},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(FramingDistance(10, 45, c.aspect), 10 * kFramingMargin / std::sin(c.halfAngle),
+                    1e-9)
+            << c.aspect;
+    }
+    EXPECT_GT(kFramingMargin, 1.0);
+    EXPECT_LT(kFramingMargin, 1.2);
+}

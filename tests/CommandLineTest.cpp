@@ -39,7 +39,9 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputAndEndWell) {
         EXPECT_EQ(line.exitCode, 0);
         EXPECT_TRUE(line.output.startsWith("Usage: twincam [options]"))
             << line.output.toStdString();
-        for (const char* mentioned : {"--skybox <folder>", "--language <de|en>", "--version"}) {
+        for (const char* mentioned :
+             {"--skybox <folder>", "--language <de|en>", "--version", "--camera-position <X,Y,Z>",
+              "--camera-focal-point <X,Y,Z>", "--camera-view-up <X,Y,Z>"}) {
             EXPECT_TRUE(line.output.contains(mentioned)) << mentioned;
         }
         EXPECT_EQ(line.error, "");
@@ -176,5 +178,75 @@ TEST(Display, OnlyAPlatformThatShowsTheWindowSomewhereCounts) {
         EXPECT_EQ(TApplication::HasDisplay(), c.shown)
             << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-") << " "
             << (c.platform ? c.platform : "-");
+    }
+}
+
+// Each camera option replaces its own start value; the others keep theirs.
+TEST(CommandLine, CameraOptionsPlaceTheStartOverTheStartValues) {
+    const TCameraPlacement start = StartPlacement();
+    const struct {
+        QStringList arguments;
+        TVector3 eye, point, up;
+    } cases[] = {
+        {{"--camera-position", "1,2,3"}, {1, 2, 3}, start.pointOfRotation, start.up},
+        {{"--camera-focal-point=-1.5, 0 ,2e1"}, start.eye, {-1.5, 0, 20}, start.up},
+        {{"--camera-view-up", "1,0,0"}, start.eye, start.pointOfRotation, {1, 0, 0}},
+        {{"--camera-position", "0,0,9", "--camera-focal-point", "0,0,1", "--camera-view-up",
+          "0,-1,0"},
+         {0, 0, 9},
+         {0, 0, 1},
+         {0, -1, 0}},
+    };
+    for (const auto& c : cases) {
+        const TCommandLine line = ParseCommandLine(QStringList{"twincam"} + c.arguments);
+        const std::string what = c.arguments.join(' ').toStdString();
+        ASSERT_FALSE(line.exit) << what << line.error.toStdString();
+        ASSERT_TRUE(line.placement.has_value()) << what;
+        for (const auto& [expected, actual] : {std::pair{c.eye, line.placement->eye},
+                                               std::pair{c.point, line.placement->pointOfRotation},
+                                               std::pair{c.up, line.placement->up}}) {
+            EXPECT_EQ(expected.x, actual.x) << what;
+            EXPECT_EQ(expected.y, actual.y) << what;
+            EXPECT_EQ(expected.z, actual.z) << what;
+        }
+    }
+    EXPECT_FALSE(ParseCommandLine({"twincam"}).placement.has_value());
+}
+
+// A vector that is no vector, or a placement look-at cannot make: a usage error naming the
+// option.
+TEST(CommandLine, CameraOptionsThatCannotPlaceAreUsageErrorsNamingTheOption) {
+    const struct {
+        QStringList arguments;
+        const char* why;
+    } cases[] = {
+        {{"--camera-position", "1,2"}, "--camera-position needs three numbers X,Y,Z, not '1,2'."},
+        {{"--camera-focal-point", "1,2,3,4"},
+         "--camera-focal-point needs three numbers X,Y,Z, not '1,2,3,4'."},
+        {{"--camera-view-up", "0,1,x"}, "--camera-view-up needs three numbers X,Y,Z, not '0,1,x'."},
+        {{"--camera-position", "1,nan,3"},
+         "--camera-position needs three numbers X,Y,Z, not '1,nan,3'."},
+        {{"--camera-position", "1;2;3"},
+         "--camera-position needs three numbers X,Y,Z, not '1;2;3'."},
+        {{"--camera-position", "1,,3"}, "--camera-position needs three numbers X,Y,Z, not '1,,3'."},
+        {{"--camera-position", "0,0,0"},
+         "--camera-position: the camera position is the focal point; they must differ."},
+        {{"--camera-position", "4,5,6", "--camera-focal-point", "4,5,6"},
+         "--camera-position, --camera-focal-point: the camera position is the focal point; they "
+         "must differ."},
+        {{"--camera-view-up", "0,-30,60"},
+         "--camera-view-up: the view-up direction is zero or "
+         "parallel to the direction of view"},
+        {{"--camera-view-up", "0,0,0"}, "--camera-view-up: the view-up direction is zero"},
+        // The start's up (0, 1, 0) along a view from straight above.
+        {{"--camera-position", "0,50,0"}, "--camera-position: the view-up direction is zero or"},
+    };
+    for (const auto& c : cases) {
+        const TCommandLine line = ParseCommandLine(QStringList{"twincam"} + c.arguments);
+        EXPECT_TRUE(line.exit) << c.why;
+        EXPECT_EQ(line.exitCode, 2) << c.why;
+        EXPECT_TRUE(line.error.startsWith(QString("twincam: ") + c.why))
+            << line.error.toStdString();
+        EXPECT_TRUE(line.error.contains("\n\nUsage: twincam")) << c.why;
     }
 }

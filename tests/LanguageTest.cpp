@@ -25,12 +25,13 @@
 #include "platform/Errors.h"
 #include "platform/Panel.h"
 #include "platform/RadioGroup.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
 // Every text of the main window, keyed by the control that shows it.
 struct TWindowTexts {
-    std::map<QString, QString> labels;  // "Label1" ... "Label19"
+    std::map<QString, QString> labels;  // "Label1" ... "Label23"
     QString panel, group, before, after;
     std::vector<QString> sceneAxes;  // Label2, 3, 4, 6, 7, 8 after U
 };
@@ -54,7 +55,11 @@ const TWindowTexts kGerman{
      {"Label16", "D/d: Drehung ein/aus"},
      {"Label17", "X/Y/Z: Achsendrehung ein/aus"},
      {"Label18", "L/M:..."},
-     {"Label19", "Shift: Drehen mit Taste"}},
+     {"Label19", "Shift: Drehen mit Taste"},
+     {"Label20", "Doppelklick: Drehpunkt auf das Gezeigte setzen"},
+     {"Label21", "F/f: einpassen"},
+     {"Label22", "S/s: Bild speichern"},
+     {"Label23", "K/k: Kamera"}},
     "bewegen Sie die Maus auf das Panel...",
     "Licht vor/nach Drehung",
     "vor",
@@ -85,7 +90,11 @@ const TWindowTexts kEnglish{
      {"Label16", "D/d: rotation on/off"},
      {"Label17", "X/Y/Z: axis rotation on/off"},
      {"Label18", "L/M:..."},
-     {"Label19", "Shift: turn with keys"}},
+     {"Label19", "Shift: turn with keys"},
+     {"Label20", "double click: pivot onto what is shown there"},
+     {"Label21", "F/f: frame"},
+     {"Label22", "S/s: save picture"},
+     {"Label23", "K/k: camera"}},
     "move the mouse onto the panel...",
     "Light before/after rotation",
     "before",
@@ -258,7 +267,8 @@ class Language : public ::testing::TestWithParam<const char*> {
             {"Label10", form->Label10}, {"Label11", form->Label11}, {"Label12", form->Label12},
             {"Label13", form->Label13}, {"Label14", form->Label14}, {"Label15", form->Label15},
             {"Label16", form->Label16}, {"Label17", form->Label17}, {"Label18", form->Label18},
-            {"Label19", form->Label19}};
+            {"Label19", form->Label19}, {"Label20", form->Label20}, {"Label21", form->Label21},
+            {"Label22", form->Label22}, {"Label23", form->Label23}};
         return labels.at(name);
     }
 
@@ -330,6 +340,29 @@ TEST_P(Language, TheSpeedUpHeadsStayApart) {
     const int turnEnd = turn->x() + turn->fontMetrics().horizontalAdvance(turn->text());
     EXPECT_LT(moveEnd, turn->x()) << move->text().toStdString();
     EXPECT_LE(turnEnd, form->width()) << turn->text().toStdString();
+}
+
+// The labels of the double click and of F, S and K sit beside the radio group: clear of it, of
+// each other and of the rows of keys below, in both languages at the designed size.
+TEST_P(Language, TheLabelsBesideTheRadioGroupFit) {
+    ASSERT_TRUE(ShowWithBothViews(*form));
+    ASSERT_EQ(form->size(), QSize(TForm1::kClientWidth, TForm1::kClientHeight));
+    const QLabel* labels[] = {form->Label20, form->Label21, form->Label22, form->Label23};
+    for (const QLabel* label : labels) {
+        const std::string name = label->text().toStdString();
+        const QRect text(label->pos(), QSize(label->fontMetrics().horizontalAdvance(label->text()),
+                                             label->height()));
+        EXPECT_LE(text.right(), form->width() - 1) << name;
+        EXPECT_FALSE(text.intersects(form->RGLightBeforeRotation->geometry())) << name;
+        EXPECT_GE(text.top(), form->Panel2->geometry().bottom() + 1) << name;
+        EXPECT_LE(text.bottom(), form->Label9->y() - 1) << name;
+        for (const QLabel* other : labels) {
+            if (other != label && other->y() == label->y() && other->x() > label->x()) {
+                EXPECT_LT(text.right(), other->x())
+                    << name << " runs into " << other->text().toStdString();
+            }
+        }
+    }
 }
 
 TEST_P(Language, EveryTextOfTheDialogsIsInTheLanguage) {

@@ -2,6 +2,105 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="de">
 <context>
+    <name>TFCameraProperties</name>
+    <message>
+        <source>Auge und Drehpunkt dürfen nicht gleich sein.</source>
+        <translation>The eye and the point of rotation must differ.</translation>
+    </message>
+    <message>
+        <source>Oben darf nicht null sein und nicht in Blickrichtung zeigen.</source>
+        <translation>Up must be neither zero nor along the direction of view.</translation>
+    </message>
+    <message>
+        <source>Kamera</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>Beide Kameras platzieren:</source>
+        <translation>Place both cameras:</translation>
+    </message>
+    <message>
+        <source>X:</source>
+        <translation>X:</translation>
+    </message>
+    <message>
+        <source>Y:</source>
+        <translation>Y:</translation>
+    </message>
+    <message>
+        <source>Z:</source>
+        <translation>Z:</translation>
+    </message>
+    <message>
+        <source>Auge</source>
+        <translation>Eye</translation>
+    </message>
+    <message>
+        <source>Drehpunkt</source>
+        <translation>Pivot</translation>
+    </message>
+    <message>
+        <source>Oben</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>&amp;schließen</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>&amp;reset</source>
+        <translation>&amp;Reset</translation>
+    </message>
+    <message>
+        <source>&amp;anwenden</source>
+        <translation>&amp;Apply</translation>
+    </message>
+    <message>
+        <source>Linke Kamera</source>
+        <translation>Left camera</translation>
+    </message>
+    <message>
+        <source>Rechte Kamera</source>
+        <translation>Right camera</translation>
+    </message>
+    <message>
+        <source>ja</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>nein</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>an</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <source>aus</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>Kameramatrix</source>
+        <translation>Camera matrix</translation>
+    </message>
+    <message>
+        <source>Inverse</source>
+        <translation>Inverse</translation>
+    </message>
+    <message>
+        <source>Achsen: %1, umgekehrt: %2</source>
+        <translation>Axes: %1, inverted: %2</translation>
+    </message>
+    <message>
+        <source>Szene</source>
+        <translation>scene</translation>
+    </message>
+    <message>
+        <source>Tempo: %1, Alt: %2, Shift: %3</source>
+        <translation>Speed: %1, Alt: %2, Shift: %3</translation>
+    </message>
+</context>
+<context>
     <name>TFLightProperties</name>
     <message>
         <source>Lichteinstellungen (linkes Panel)</source>
@@ -332,6 +431,34 @@
     <message>
         <source>Rotationsachse</source>
         <translation>Axis of rotation</translation>
+    </message>
+    <message>
+        <source>Doppelklick: Drehpunkt auf das Gezeigte setzen</source>
+        <translation>double click: pivot onto what is shown there</translation>
+    </message>
+    <message>
+        <source>F/f: einpassen</source>
+        <translation>F/f: frame</translation>
+    </message>
+    <message>
+        <source>S/s: Bild speichern</source>
+        <translation>S/s: save picture</translation>
+    </message>
+    <message>
+        <source>K/k: Kamera</source>
+        <translation>K/k: camera</translation>
+    </message>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Das Bild kann nicht in %1 gespeichert werden: %2</source>
+        <translation>The picture cannot be saved in %1: %2</translation>
+    </message>
+    <message>
+        <source>Bild gespeichert: %1</source>
+        <translation>Picture saved: %1</translation>
     </message>
 </context>
 <context>

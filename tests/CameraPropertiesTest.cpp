@@ -1,0 +1,134 @@
+// The camera dialog: both cameras shown after every render, both placed by its fields.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "dialogs/CameraProperties.h"
+#include "dialogs/MyEdit.h"
+#include "tests/DialogTestSupport.h"
+#include "tests/MatrixExpectations.h"
+
+namespace {
+
+using namespace expect;
+
+class CameraDialog : public DialogOnMainWindow {
+  protected:
+    void SetUp() override {
+        DialogOnMainWindow::SetUp();
+        dialog = CreateCameraProperties(*form);
+        FCameraProperties = dialog.get();
+    }
+    void TearDown() override { FCameraProperties = nullptr; }
+
+    void Key(int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &release);
+    }
+
+    void Type(const QStringList& texts) {
+        for (int i = 0; i < 9; ++i) {
+            dialog->Fields[std::size_t(i)]->setText(texts[i]);
+        }
+    }
+
+    std::unique_ptr<TFCameraProperties> dialog;
+};
+
+// K shows it; the fields hold the left camera's placement, the panes both cameras.
+TEST_F(CameraDialog, KShowsBothCamerasAndEveryRenderRefreshesThem) {
+    Key(Qt::Key_K);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }));
+    EXPECT_EQ(dialog->windowTitle(), "Kamera");
+    SendActivation(dialog.get());
+    const char* start[] = {"0", "30", "-60", "0", "0", "0", "0", "0,8944", "0,4472"};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(dialog->Fields[std::size_t(i)]->text(), start[i]) << i;
+    }
+    form->FormPaint();
+    const QString left = dialog->lblLeft->text();
+    for (const char* shown :
+         {"Auge\n    0.000    30.000   -60.000\n", "Drehpunkt\n    0.000     0.000     0.000\n",
+          "Kameramatrix\n   -1.000 ",
+          "Achsen: Kamera, umgekehrt: nein\nTempo: 1, Alt: aus, Shift: aus"}) {
+        EXPECT_TRUE(left.contains(QString::fromUtf8(shown))) << left.toStdString();
+    }
+    EXPECT_TRUE(dialog->lblRight->text().contains("Tempo: 0,31415926535"))
+        << dialog->lblRight->text().toStdString();
+
+    // The point of rotation moves by the key's step in each camera; the next render shows it.
+    Key(Qt::Key_Left);
+    Key(Qt::Key_I);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenderPending(); }));
+    EXPECT_TRUE(dialog->lblLeft->text().contains("Drehpunkt\n   -1.000     0.000     0.000\n"))
+        << dialog->lblLeft->text().toStdString();
+    EXPECT_TRUE(dialog->lblRight->text().contains("Drehpunkt\n   -0.314     0.000     0.000\n"))
+        << dialog->lblRight->text().toStdString();
+    EXPECT_TRUE(dialog->lblLeft->text().contains("umgekehrt: ja"));
+}
+
+// Apply places both cameras as PositionCamera does with the same vectors.
+TEST_F(CameraDialog, ApplyPlacesBothCamerasAsPositionCameraDoes) {
+    SendActivation(dialog.get());
+    Type({"12,5", "-4", "30", "1", "2", "3", "0", "0", "1"});
+    dialog->btnApply->click();
+    TestGLContext context;
+    TCamera expected;
+    expected.Valid = true;
+    expected.PositionCamera({12.5, -4, 30}, {1, 2, 3}, {0, 0, 1});
+    for (TCamera* camera : {form->CameraLeft, form->CameraRight}) {
+        EXPECT_MATRIX_NEAR(expected.ViewMatrix->Matrix, camera->ViewMatrix->Matrix);
+        EXPECT_VECTOR_NEAR(1, 2, 3, camera->PointOfRotation);
+    }
+    EXPECT_TRUE(BothViewsRendered());
+}
+
+// A field without a number: the dialogs' error, over this dialog, the focus on that field, and
+// no camera placed. A placement look-at cannot make is refused the same way.
+TEST_F(CameraDialog, WhatCannotPlaceIsRefusedAndNothingMoves) {
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    const TMatrix4 left = form->CameraLeft->ViewMatrix->Matrix;
+    const TMatrix4 right = form->CameraRight->ViewMatrix->Matrix;
+    const struct {
+        QStringList texts;
+        QString message;
+        int focus;  // -1: wherever it was
+    } cases[] = {
+        {{"5", "5", "5", "0", "0", "1,2,3", "0", "1", "0"},
+         QString::fromUtf8("'1,2,3' ist kein gültiger Gleitkommawert"),
+         5},
+        {{"5", "5", "5", "0", "0", "0", "0", "x", "0"},
+         QString::fromUtf8("'x' ist kein gültiger Gleitkommawert"),
+         7},
+        {{"1", "2", "3", "1", "2", "3", "0", "1", "0"},
+         QString::fromUtf8("Auge und Drehpunkt dürfen nicht gleich sein."),
+         -1},
+        {{"0", "0", "9", "0", "0", "0", "0", "0", "-2"},
+         QString::fromUtf8("Oben darf nicht null sein und nicht in Blickrichtung zeigen."),
+         -1},
+    };
+    for (const auto& c : cases) {
+        Type(c.texts);
+        dialog->Fields[0]->setFocus();
+        ErrorRecorder errors;
+        MarkViews();
+        dialog->btnApply->click();
+        ASSERT_EQ(errors.messages.size(), 1);
+        EXPECT_EQ(errors.messages[0], c.message);
+        if (c.focus >= 0) {
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return QApplication::focusWidget() == dialog->Fields[std::size_t(c.focus)];
+            })) << c.message.toStdString();
+        }
+        EXPECT_EQ(form->CameraLeft->ViewMatrix->Matrix, left);
+        EXPECT_EQ(form->CameraRight->ViewMatrix->Matrix, right);
+        EXPECT_TRUE(NeitherViewRendered());
+    }
+}
+
+}  // namespace
