@@ -13,6 +13,7 @@
 
 #include <utility>
 
+#include "app/StartupTrace.h"
 #include "camera/Camera.h"
 #include "lighting/MyLight.h"
 #include "lighting/MyMaterial.h"
@@ -138,6 +139,7 @@ void TForm1::InitCameraVectors() {
 }
 
 void TForm1::FormCreate() {
+    MarkStartup("form-create");
     ZNear = 0.1;
     ZFar = 1024.0;
     FovY = 45.0;
@@ -148,16 +150,23 @@ void TForm1::FormCreate() {
     if (!InitOpenGL()) {
         Raise(WithErrorCode("InitOpenGL failed "));
     }
+    MarkStartup("init-opengl");
     CreateContext(Panel1, DCLeft, RCLeft, "");
+    MarkStartup("context-left");
     CreateSkyBox(SkyBoxLeft);
+    MarkStartup("skybox-left");
     CreateCamera(CameraLeft, CameraRefLeft);
     CreateFont(FontLeft, DCLeft, {1, 0, 0, 1}, "Times New Roman");
+    MarkStartup("font-left");
     CreateContext(Panel2, DCRight, RCRight, "(2) ");
+    MarkStartup("context-right");
     CreateSkyBox(SkyBoxRight);
     skyBoxPictures_.reset();  // each view's textures hold the pictures now
+    MarkStartup("skybox-right");
     CreateCamera(CameraRight, CameraRefRight);
     CameraRight->SpeedFactor = RightSpeedFactor;  // the left camera keeps its 1.0
     CreateFont(FontRight, DCRight, {0, 0, 1, 1}, "Lucida Handwriting Kursiv");
+    MarkStartup("font-right");
     RegisterApplicationCursor(kCursorMove, "MOVE");
     RegisterApplicationCursor(kCursorRotate, "ROTATE");
     RegisterApplicationCursor(kCursorSelect, "SELECT");
@@ -169,6 +178,7 @@ void TForm1::FormCreate() {
     AutoRotateX = false;
     AutoRotateY = true;
     AutoRotateZ = false;
+    MarkStartup("form-created");
 }
 
 void TForm1::CreateLights() {
@@ -434,7 +444,9 @@ void TForm1::FormPaint() {
     RenderView(DCLeft, RCLeft, SkyBoxLeft, CameraRefLeft, FontLeft, LightLeft, MaterialLeft);
     RenderView(DCRight, RCRight, SkyBoxRight, CameraRefRight, FontRight, LightRight, MaterialRight);
     if (IsExposed(DCLeft) && IsExposed(DCRight)) {
-        ++framesShown_;
+        if (++framesShown_ == 1) {
+            MarkStartup("first-frame");
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/DataFolders.h"
 #include "app/Language.h"
 #include "app/PropertyDialogs.h"
+#include "app/StartupTrace.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
 
@@ -28,6 +29,7 @@ void Print(std::FILE* stream, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    MarkStartup("main");
     // Help, version and mistakes are answered before anything connects to the display.
     const TCommandLine commandLine = ParseCommandLine(Arguments(argc, argv));
     if (commandLine.exit) {
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     TApplication::PreferX11OnWayland();
     TApplication::PrepareEnvironment();
     TApplication application(argc, argv);
+    MarkStartup("application");
     UseLanguage(commandLine.language);
     const QStringList skyBoxFolders =
         SkyBoxFolders(commandLine.skyBox, QCoreApplication::applicationDirPath());
@@ -50,7 +53,9 @@ int main(int argc, char** argv) {
     FLightProperties = lightProperties.get();
     auto materialProperties = CreateMaterialProperties(*Form1);
     FMaterialProperties = materialProperties.get();
+    MarkStartup("dialogs");
     Form1->show();
+    MarkStartup("show");
     const int result = QApplication::exec();
     FMaterialProperties = nullptr;
     FLightProperties = nullptr;
