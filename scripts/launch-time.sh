@@ -2,11 +2,14 @@
 # Times the program from its launch to its first frame on screen, step by step, over several
 # fresh processes on a private Xvfb. The program marks its steps on standard error when
 # TWINCAM_STARTUP_TRACE is set; each step's time is counted from the end of the step before it.
-# Usage: scripts/launch-time.sh <build folder> [runs]   (prints the median of each step in ms)
+# Usage: scripts/launch-time.sh <build folder> [runs] [sky box folder]
+#   Prints the median of each step in ms. The program starts in the sky box folder (default:
+#   the source tree's assets/), as `make run` starts it.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 runs=${2:-5}
 here=$(cd "$(dirname "$0")" && pwd)
+skybox=$(cd "${3:-$here/../assets}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
@@ -14,6 +17,7 @@ export QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR="$work/runtim
 "$here/with-display.sh" bash -c '
     set -euo pipefail
     build=$1 runs=$2 work=$3
+    cd "$4"
     for ((run = 1; run <= runs; ++run)); do
         log="$work/run$run.log"
         start=$(date +%s%N)
@@ -34,7 +38,7 @@ export QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR="$work/runtim
         echo "launch $start" >"$work/run$run.steps"
         grep "^twincam-startup " "$log" | cut -d" " -f2- >>"$work/run$run.steps"
         sleep 0.5
-    done' launch "$build" "$runs" "$work"
+    done' launch "$build" "$runs" "$work" "$skybox"
 # One line per step: its share of every run, then the median.
 awk '
     FNR == 1 { previous = $2; first = $2; next }
