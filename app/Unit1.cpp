@@ -111,6 +111,14 @@ void TForm1::CreateControls() {
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
     Timer1->start();
+
+    idleWork_ = new QTimer(this);
+    idleWork_->setInterval(0);
+    connect(idleWork_, &QTimer::timeout, this, [this] {
+        if (!RunDeferredSlice()) {
+            idleWork_->stop();
+        }
+    });
 }
 
 QLabel* TForm1::AddLabel(const QString& text, QRect designed, int anchors) {
@@ -146,7 +154,7 @@ void TForm1::FormCreate() {
     InitCameraVectors();
     // Both views show the same pictures: decoded once, on worker threads, while the contexts
     // are made.
-    skyBoxPictures_ = std::make_unique<TSkyBoxPictures>(skyBoxFolders_.first(), kSkyBoxName);
+    skyBoxPictures_ = std::make_shared<TSkyBoxPictures>(skyBoxFolders_.first(), kSkyBoxName);
     if (!InitOpenGL()) {
         Raise(WithErrorCode("InitOpenGL failed "));
     }
@@ -161,7 +169,7 @@ void TForm1::FormCreate() {
     CreateContext(Panel2, DCRight, RCRight, "(2) ");
     MarkStartup("context-right");
     CreateSkyBox(SkyBoxRight);
-    skyBoxPictures_.reset();  // each view's textures hold the pictures now
+    skyBoxPictures_.reset();  // the sky boxes keep them until their textures are complete
     MarkStartup("skybox-right");
     CreateCamera(CameraRight, CameraRefRight);
     CameraRight->SpeedFactor = RightSpeedFactor;  // the left camera keeps its 1.0
@@ -298,9 +306,10 @@ TSkyBox* TForm1::NewSkyBox(const QString& folder) {
     skyBox->Folder = folder;
     skyBox->Enabled = true;
     if (!skyBoxPictures_ || skyBoxPictures_->Folder() != folder) {
-        skyBoxPictures_ = std::make_unique<TSkyBoxPictures>(folder, kSkyBoxName);
+        skyBoxPictures_ = std::make_shared<TSkyBoxPictures>(folder, kSkyBoxName);
     }
-    skyBox->LoadTextures(*skyBoxPictures_);
+    // The first frame needs the base levels alone; the rest comes after it.
+    skyBox->LoadBaseLevels(skyBoxPictures_);
     return skyBox;
 }
 
@@ -347,7 +356,56 @@ void TForm1::CreateFont(TMyFont*& font, TDeviceContext dc, const TColor4& color,
     font->SetDefaults();
     font->SetEnabled(true);
     font->SetColor(color);
-    font->BuildFont(face, dc);
+    // The labels' glyphs now, the others after the first frame.
+    font->BuildFont(face, dc, LabelCharacters());
+}
+
+bool TForm1::DeferredWorkPending() const {
+    for (const TSkyBox* skyBox : {SkyBoxLeft, SkyBoxRight}) {
+        if (skyBox != nullptr && skyBox->MipmapsPending()) {
+            return true;
+        }
+    }
+    for (const TMyFont* font : {FontLeft, FontRight}) {
+        if (font != nullptr && font->GlyphsPending()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TForm1::FinishDeferredWork() {
+    while (RunDeferredSlice()) {
+    }
+    idleWork_->stop();
+}
+
+// One face's mipmap levels or one glyph, in the context of the view it belongs to. False when
+// nothing is left.
+bool TForm1::RunDeferredSlice() {
+    const struct {
+        TDeviceContext dc;
+        TRenderingContext rc;
+        TSkyBox* skyBox;
+        TMyFont* font;
+    } views[] = {{DCLeft, RCLeft, SkyBoxLeft, FontLeft}, {DCRight, RCRight, SkyBoxRight, FontRight}};
+    for (const auto& view : views) {
+        const bool mipmaps = view.skyBox != nullptr && view.skyBox->MipmapsPending();
+        const bool glyphs = view.font != nullptr && view.font->GlyphsPending();
+        if (!mipmaps && !glyphs) {
+            continue;
+        }
+        if (!MakeCurrent(view.dc, view.rc)) {
+            return false;  // the view's surface is gone: nothing more can be built
+        }
+        if (mipmaps) {
+            view.skyBox->BuildPendingMipmaps();
+        } else {
+            view.font->BuildPendingGlyph();
+        }
+        return true;
+    }
+    return false;
 }
 
 void TForm1::MakeCurrentIfBuilt(TDeviceContext dc, TRenderingContext rc) {
@@ -361,6 +419,7 @@ void TForm1::FormDestroy() {
         return;
     }
     destroyed_ = true;
+    idleWork_->stop();
     // Each field is emptied before its camera goes, so nothing can reach a freed one.
     delete std::exchange(CameraLeft, nullptr);
     delete std::exchange(CameraRight, nullptr);
@@ -446,6 +505,9 @@ void TForm1::FormPaint() {
     if (IsExposed(DCLeft) && IsExposed(DCRight)) {
         if (++framesShown_ == 1) {
             MarkStartup("first-frame");
+            if (DeferredWorkPending()) {
+                idleWork_->start();
+            }
         }
     }
 }

@@ -158,6 +158,16 @@ class TForm1 : public QWidget {
     // A requested render has not been drawn yet.
     bool RenderPending() const { return skippedFrames_ > 0; }
 
+    // What start-up leaves for after the first frame (the sky boxes' mipmap levels, the glyphs
+    // no label uses): done a slice at a time while the event loop is idle, from the first
+    // frame on screen on.
+    bool DeferredWorkPending() const;
+    // Does the rest at once.
+    void FinishDeferredWork();
+    // The characters of every label the scene draws: their glyphs are built before the first
+    // frame.
+    static const char* LabelCharacters();
+
   protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -218,12 +228,13 @@ class TForm1 : public QWidget {
                       TMyLight* light, TMyMaterial* material);
     bool Hidden() const;
     void RenderRequested();
+    bool RunDeferredSlice();
 
     TAnchorLayout anchors_{QSize(kClientWidth, kClientHeight)};
     bool destroyed_ = false;
     QStringList skyBoxFolders_;
     // The sky box pictures while start-up makes the views' textures from them.
-    std::unique_ptr<TSkyBoxPictures> skyBoxPictures_;
+    std::shared_ptr<TSkyBoxPictures> skyBoxPictures_;
     bool skyBoxChosen_ = false;
     std::uint64_t framesShown_ = 0;
     // Frames the one-render-per-event order would have drawn since the last render, with the
@@ -233,4 +244,6 @@ class TForm1 : public QWidget {
     TFramePose poseBeforeLast_;
     bool renderPosted_ = false;
     bool drawingRequested_ = false;
+    // Runs the deferred work when nothing else waits.
+    QTimer* idleWork_ = nullptr;
 };

@@ -116,6 +116,10 @@ void DrawCross(const TVector3& p) {
     glEnd();
 }
 
+// The two kinds of axes the labels name.
+const char* const kRotationAxes = "Rotationsachse";
+const char* const kObjectAxes = "Objekt";
+
 // The names of the three axes through a point, each a little off its axis.
 void DrawAxisLabels(TMyFont* font, const TVector3& p, const char* kind, TCamera** cameraRef) {
     if (font == nullptr) {
@@ -145,10 +149,15 @@ void TForm1::DrawScene(TSkyBox* skyBox, TCamera** cameraRef, TMyFont* font) {
     }
     const TVector3 p = camera.PointOfRotation;
     DrawCross(p);
-    DrawAxisLabels(font, p, "Rotationsachse", cameraRef);
+    DrawAxisLabels(font, p, kRotationAxes, cameraRef);
     const TVector3& now = camera.PointOfRotation;
     if (now.x == 0.0 && now.y == 0.0 && now.z == 0.0) {
         return;
     }
-    DrawAxisLabels(font, camera.GetCameraZAxis(), "Objekt", cameraRef);
+    DrawAxisLabels(font, camera.GetCameraZAxis(), kObjectAxes, cameraRef);
+}
+
+const char* TForm1::LabelCharacters() {
+    static const QByteArray characters = QByteArray("XYZ ()") + kRotationAxes + kObjectAxes;
+    return characters.constData();
 }
