@@ -388,7 +388,8 @@ bool TForm1::RunDeferredSlice() {
         TRenderingContext rc;
         TSkyBox* skyBox;
         TMyFont* font;
-    } views[] = {{DCLeft, RCLeft, SkyBoxLeft, FontLeft}, {DCRight, RCRight, SkyBoxRight, FontRight}};
+    } views[] = {{DCLeft, RCLeft, SkyBoxLeft, FontLeft},
+                 {DCRight, RCRight, SkyBoxRight, FontRight}};
     for (const auto& view : views) {
         const bool mipmaps = view.skyBox != nullptr && view.skyBox->MipmapsPending();
         const bool glyphs = view.font != nullptr && view.font->GlyphsPending();

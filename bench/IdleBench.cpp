@@ -76,4 +76,8 @@ static void BM_IdleCpu(benchmark::State& state) {
     state.counters["frames_shown"] = double(form->FramesShown() - framesBefore);
     state.SetLabel(mode == 0 ? "visible" : mode == 1 ? "covered" : "minimised");
 }
-BENCHMARK(BM_IdleCpu)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IdleCpu)
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

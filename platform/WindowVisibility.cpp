@@ -46,8 +46,7 @@ class TVisibilityFilter : public QAbstractNativeEventFilter {
         const auto* visibility = static_cast<const xcb_visibility_notify_event_t*>(message);
         const auto found = surfaces_.find(visibility->window);
         if (found != surfaces_.end()) {
-            found->second->SetFullyObscured(visibility->state ==
-                                            XCB_VISIBILITY_FULLY_OBSCURED);
+            found->second->SetFullyObscured(visibility->state == XCB_VISIBILITY_FULLY_OBSCURED);
         }
         return false;  // Qt may want it too
     }
@@ -65,8 +64,7 @@ void WatchVisibility(GLSurface* surface) {
     }
     const auto window = static_cast<xcb_window_t>(surface->winId());
     // Added to the events Qt asks for, which stay as they are.
-    const xcb_get_window_attributes_cookie_t cookie =
-        xcb_get_window_attributes(connection, window);
+    const xcb_get_window_attributes_cookie_t cookie = xcb_get_window_attributes(connection, window);
     xcb_get_window_attributes_reply_t* attributes =
         xcb_get_window_attributes_reply(connection, cookie, nullptr);
     if (attributes == nullptr) {

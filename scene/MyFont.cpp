@@ -352,9 +352,8 @@ bool TMyFont::BuildGlyphLists(TDeviceContext dc, const char* firstCodes) {
 }
 
 bool TMyFont::GlyphsPending() const {
-    return source_ != nullptr &&
-           std::find(built_.begin(), built_.begin() + kGlyphCount, false) !=
-               built_.begin() + kGlyphCount;
+    return source_ != nullptr && std::find(built_.begin(), built_.begin() + kGlyphCount, false) !=
+                                     built_.begin() + kGlyphCount;
 }
 
 void TMyFont::BuildPendingGlyph() {

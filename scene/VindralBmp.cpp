@@ -115,8 +115,8 @@ void TVindralBmp::BuildMipmaps(const TDecodedImage& image) const {
         activeTexture(GL_TEXTURE0);
     }
     glBindTexture(GL_TEXTURE_2D, TextureName);
-    gluBuild2DMipmapLevels(GL_TEXTURE_2D, GL_RGBA, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, 0,
-                           1, LevelCount(Width, Height) - 1, image.Pixels.get());
+    gluBuild2DMipmapLevels(GL_TEXTURE_2D, GL_RGBA, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, 0, 1,
+                           LevelCount(Width, Height) - 1, image.Pixels.get());
     glPopAttrib();
 }
 

@@ -235,7 +235,9 @@ TEST_F(MyFontDrawTest, GlyphsBuiltLaterDrawAsTheWholeBuild) {
     later.SetColor({1, 0, 0, 1});
     later.BuildFont("Times New Roman", nullptr, "XY");
     EXPECT_TRUE(later.GlyphsPending());
-    const auto drawnLater = CapturePolygons([&] { later.DrawText("XYZebra 1", {1, 2, 3}, &cameraRef); });
+    const auto drawnLater = CapturePolygons([&] {
+        later.DrawText("XYZebra 1", {1, 2, 3}, &cameraRef);
+    });
     const auto drawnWhole = Label("XYZebra 1", {1, 2, 3});
     ASSERT_FALSE(drawnWhole.empty());
     EXPECT_TRUE(SamePolygons(drawnLater, drawnWhole));
@@ -250,17 +252,17 @@ TEST_F(MyFontDrawTest, GlyphsBuiltLaterDrawAsTheWholeBuild) {
     for (int code = 0; code < 256; ++code) {
         SCOPED_TRACE(code);
         const auto c = static_cast<unsigned char>(code);
-        EXPECT_EQ(std::memcmp(&later.GlyphMetrics(c), &font->GlyphMetrics(c),
-                              sizeof(TGlyphMetricsFloat)),
-                  0);
+        EXPECT_EQ(
+            std::memcmp(&later.GlyphMetrics(c), &font->GlyphMetrics(c), sizeof(TGlyphMetricsFloat)),
+            0);
         const auto ours = CapturePolygons([&] {
             glLoadIdentity();
             glCallList(later.ListBase() + c);
         });
         EXPECT_TRUE(SamePolygons(ours, CapturePolygons([&] {
-            glLoadIdentity();
-            glCallList(font->ListBase() + c);
-        })));
+                                     glLoadIdentity();
+                                     glCallList(font->ListBase() + c);
+                                 })));
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -216,8 +216,8 @@ TEST_F(RenderRequest, AWindowCoveredAllOverDrawsNothingAndShowsAtOnceWhenUncover
     cover.setWindowFlag(Qt::FramelessWindowHint);
     cover.setGeometry(form->frameGeometry().adjusted(-10, -10, 10, 10));
     cover.show();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return IsOffScreen(form->DCLeft) && IsOffScreen(form->DCRight); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return IsOffScreen(form->DCLeft) && IsOffScreen(form->DCRight); }));
     EXPECT_TRUE(IsExposed(form->DCLeft)) << "the window system still calls it exposed";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenderPending(); }));
     for (const auto& [dc, rc] :
