@@ -393,7 +393,7 @@ bool TForm1::RunDeferredSlice() {
     for (const auto& view : views) {
         const bool mipmaps = view.skyBox != nullptr && view.skyBox->MipmapsPending();
         const bool glyphs = view.font != nullptr && view.font->GlyphsPending();
-        if (!mipmaps && !glyphs) {
+        if ((!mipmaps && !glyphs) || view.rc == nullptr) {
             continue;
         }
         if (!MakeCurrent(view.dc, view.rc)) {
