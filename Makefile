@@ -7,7 +7,7 @@ TEST_ENV = QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR=$(CURDIR)
 # Room for the 1600 x 1200 window of the benchmarks.
 XVFB = xvfb-run -a -s "-screen 0 1920x1200x24 -noreset"
 
-.PHONY: all deps build run install package screenshot test bench test-asan lint skybox fuzz clean
+.PHONY: all deps build run install package screenshot test test-repeat bench test-asan lint skybox fuzz clean
 
 all: build
 
@@ -40,6 +40,14 @@ screenshot: build
 test: build
 	@mkdir -p $(BUILD_DIR)/runtime && chmod 700 $(BUILD_DIR)/runtime
 	cd $(BUILD_DIR) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS) </dev/null
+
+# The suite N times in a row (a flaky test fails in some rounds only); counts each test's
+# failures. TESTS=<regex> runs only the matching tests, STOP=1 ends at the first failing round.
+N ?= 20
+TESTS ?=
+STOP ?= 0
+test-repeat: build
+	scripts/test-repeat.sh $(BUILD_DIR) $(N) $(JOBS) '$(TESTS)' $(STOP)
 
 bench: build
 	@mkdir -p $(BUILD_DIR)/runtime && chmod 700 $(BUILD_DIR)/runtime

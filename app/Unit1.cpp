@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/StartupTrace.h"
 #include "camera/Camera.h"
 #include "dialogs/CameraProperties.h"
 #include "lighting/MyLight.h"
@@ -119,6 +120,14 @@ void TForm1::CreateControls() {
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
     Timer1->start();
+
+    idleWork_ = new QTimer(this);
+    idleWork_->setInterval(0);
+    connect(idleWork_, &QTimer::timeout, this, [this] {
+        if (!RunDeferredSlice()) {
+            idleWork_->stop();
+        }
+    });
 }
 
 QLabel* TForm1::AddLabel(const QString& text, QRect designed, int anchors) {
@@ -199,26 +208,34 @@ void TForm1::InitCameraVectors() {
 }
 
 void TForm1::FormCreate() {
+    MarkStartup("form-create");
     ZNear = 0.1;
     ZFar = 1024.0;
     FovY = 45.0;
     InitCameraVectors();
     // Both views show the same pictures: decoded once, on worker threads, while the contexts
     // are made.
-    skyBoxPictures_ = std::make_unique<TSkyBoxPictures>(skyBoxFolders_.first(), kSkyBoxName);
+    skyBoxPictures_ = std::make_shared<TSkyBoxPictures>(skyBoxFolders_.first(), kSkyBoxName);
     if (!InitOpenGL()) {
         Raise(WithErrorCode("InitOpenGL failed "));
     }
+    MarkStartup("init-opengl");
     CreateContext(Panel1, DCLeft, RCLeft, "");
+    MarkStartup("context-left");
     CreateSkyBox(SkyBoxLeft);
+    MarkStartup("skybox-left");
     CreateCamera(CameraLeft, CameraRefLeft);
     CreateFont(FontLeft, DCLeft, {1, 0, 0, 1}, "Times New Roman");
+    MarkStartup("font-left");
     CreateContext(Panel2, DCRight, RCRight, "(2) ");
+    MarkStartup("context-right");
     CreateSkyBox(SkyBoxRight);
-    skyBoxPictures_.reset();  // each view's textures hold the pictures now
+    skyBoxPictures_.reset();  // the sky boxes keep them until their textures are complete
+    MarkStartup("skybox-right");
     CreateCamera(CameraRight, CameraRefRight);
     CameraRight->SpeedFactor = RightSpeedFactor;  // the left camera keeps its 1.0
     CreateFont(FontRight, DCRight, {0, 0, 1, 1}, "Lucida Handwriting Kursiv");
+    MarkStartup("font-right");
     RegisterApplicationCursor(kCursorMove, "MOVE");
     RegisterApplicationCursor(kCursorRotate, "ROTATE");
     RegisterApplicationCursor(kCursorSelect, "SELECT");
@@ -230,6 +247,7 @@ void TForm1::FormCreate() {
     AutoRotateX = false;
     AutoRotateY = true;
     AutoRotateZ = false;
+    MarkStartup("form-created");
 }
 
 void TForm1::CreateLights() {
@@ -349,9 +367,10 @@ TSkyBox* TForm1::NewSkyBox(const QString& folder) {
     skyBox->Folder = folder;
     skyBox->Enabled = true;
     if (!skyBoxPictures_ || skyBoxPictures_->Folder() != folder) {
-        skyBoxPictures_ = std::make_unique<TSkyBoxPictures>(folder, kSkyBoxName);
+        skyBoxPictures_ = std::make_shared<TSkyBoxPictures>(folder, kSkyBoxName);
     }
-    skyBox->LoadTextures(*skyBoxPictures_);
+    // The first frame needs the base levels alone; the rest comes after it.
+    skyBox->LoadBaseLevels(skyBoxPictures_);
     return skyBox;
 }
 
@@ -428,7 +447,57 @@ void TForm1::CreateFont(TMyFont*& font, TDeviceContext dc, const TColor4& color,
         }
         return;
     }
-    font->BuildFont(face, dc);
+    // The labels' glyphs now, the others after the first frame.
+    font->BuildFont(face, dc, LabelCharacters().constData());
+}
+
+bool TForm1::DeferredWorkPending() const {
+    for (const TSkyBox* skyBox : {SkyBoxLeft, SkyBoxRight}) {
+        if (skyBox != nullptr && skyBox->MipmapsPending()) {
+            return true;
+        }
+    }
+    for (const TMyFont* font : {FontLeft, FontRight}) {
+        if (font != nullptr && font->GlyphsPending()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TForm1::FinishDeferredWork() {
+    while (RunDeferredSlice()) {
+    }
+    idleWork_->stop();
+}
+
+// One face's mipmap levels or one glyph, in the context of the view it belongs to. False when
+// nothing is left.
+bool TForm1::RunDeferredSlice() {
+    const struct {
+        TDeviceContext dc;
+        TRenderingContext rc;
+        TSkyBox* skyBox;
+        TMyFont* font;
+    } views[] = {{DCLeft, RCLeft, SkyBoxLeft, FontLeft},
+                 {DCRight, RCRight, SkyBoxRight, FontRight}};
+    for (const auto& view : views) {
+        const bool mipmaps = view.skyBox != nullptr && view.skyBox->MipmapsPending();
+        const bool glyphs = view.font != nullptr && view.font->GlyphsPending();
+        if ((!mipmaps && !glyphs) || view.rc == nullptr) {
+            continue;
+        }
+        if (!MakeCurrent(view.dc, view.rc)) {
+            return false;  // the view's surface is gone: nothing more can be built
+        }
+        if (mipmaps) {
+            view.skyBox->BuildPendingMipmaps();
+        } else {
+            view.font->BuildPendingGlyph();
+        }
+        return true;
+    }
+    return false;
 }
 
 void TForm1::MakeCurrentIfBuilt(TDeviceContext dc, TRenderingContext rc) {
@@ -442,6 +511,7 @@ void TForm1::FormDestroy() {
         return;
     }
     destroyed_ = true;
+    idleWork_->stop();
     // Each field is emptied before its camera goes, so nothing can reach a freed one.
     delete std::exchange(CameraLeft, nullptr);
     delete std::exchange(CameraRight, nullptr);
@@ -525,7 +595,12 @@ void TForm1::FormPaint() {
     RenderView(DCLeft, RCLeft, SkyBoxLeft, CameraRefLeft, FontLeft, LightLeft, MaterialLeft);
     RenderView(DCRight, RCRight, SkyBoxRight, CameraRefRight, FontRight, LightRight, MaterialRight);
     if (IsExposed(DCLeft) && IsExposed(DCRight)) {
-        ++framesShown_;
+        if (++framesShown_ == 1) {
+            MarkStartup("first-frame");
+            if (DeferredWorkPending()) {
+                idleWork_->start();
+            }
+        }
     }
     if (FCameraProperties != nullptr && FCameraProperties->isVisible()) {
         FCameraProperties->ShowCameras();

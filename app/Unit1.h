@@ -206,6 +206,16 @@ class TForm1 : public QWidget {
     // A requested render has not been drawn yet.
     bool RenderPending() const { return skippedFrames_ > 0; }
 
+    // What start-up leaves for after the first frame (the sky boxes' mipmap levels, the glyphs
+    // no label uses): done a slice at a time while the event loop is idle, from the first
+    // frame on screen on.
+    bool DeferredWorkPending() const;
+    // Does the rest at once.
+    void FinishDeferredWork();
+    // The characters of every label the scene draws: their glyphs are built before the first
+    // frame.
+    static QByteArray LabelCharacters();
+
   protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -268,12 +278,13 @@ class TForm1 : public QWidget {
     bool Hidden() const;
     void RenderRequested();
     void CaptureBackBuffer(TDeviceContext dc);
+    bool RunDeferredSlice();
 
     TAnchorLayout anchors_{QSize(kClientWidth, kClientHeight)};
     bool destroyed_ = false;
     QStringList skyBoxFolders_;
     // The sky box pictures while start-up makes the views' textures from them.
-    std::unique_ptr<TSkyBoxPictures> skyBoxPictures_;
+    std::shared_ptr<TSkyBoxPictures> skyBoxPictures_;
     bool skyBoxChosen_ = false;
     bool noFontSaid_ = false;
     std::uint64_t framesShown_ = 0;
@@ -289,4 +300,6 @@ class TForm1 : public QWidget {
     bool capturing_ = false;
     QImage capturedLeft_;
     QImage capturedRight_;
+    // Runs the deferred work when nothing else waits.
+    QTimer* idleWork_ = nullptr;
 };

@@ -156,3 +156,13 @@ std::array<QByteArray, 3> TForm1::AxisLabels(bool object) {
     return {CodesOfText("X (" + kind + ")"), CodesOfText("Y (" + kind + ")"),
             CodesOfText("Z (" + kind + ")")};
 }
+
+QByteArray TForm1::LabelCharacters() {
+    QByteArray characters;
+    for (const bool object : {false, true}) {
+        for (const QByteArray& label : AxisLabels(object)) {
+            characters += label;
+        }
+    }
+    return characters;
+}

@@ -7,6 +7,7 @@
 #include "app/DataFolders.h"
 #include "app/Language.h"
 #include "app/PropertyDialogs.h"
+#include "app/StartupTrace.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
@@ -29,6 +30,7 @@ void Print(std::FILE* stream, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    MarkStartup("main");
     // Help, version and mistakes are answered before anything connects to the display.
     const TCommandLine commandLine = ParseCommandLine(Arguments(argc, argv));
     if (commandLine.exit) {
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
     TApplication::PrepareEnvironment();
     TApplication application(argc, argv);
     EchoStartUpReports(true);
+    MarkStartup("application");
     UseLanguage(commandLine.language);
     const QStringList skyBoxFolders =
         SkyBoxFolders(commandLine.skyBox, QCoreApplication::applicationDirPath());
@@ -62,7 +65,9 @@ int main(int argc, char** argv) {
     FMaterialProperties = materialProperties.get();
     auto cameraProperties = CreateCameraProperties(*Form1);
     FCameraProperties = cameraProperties.get();
+    MarkStartup("dialogs");
     Form1->show();
+    MarkStartup("show");
     EchoStartUpReports(false);
     const int result = QApplication::exec();
     FCameraProperties = nullptr;

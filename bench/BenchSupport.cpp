@@ -33,6 +33,8 @@ TForm1& ShownForm() {
         shownForm->Timer1->stop();
         shownForm->show();
         WaitUntilBothViewsShow(*shownForm);
+        // What start-up leaves for idle time would run between the measured frames.
+        shownForm->FinishDeferredWork();
     }
     return ShownFormAt(TForm1::kClientWidth, TForm1::kClientHeight);
 }

@@ -148,6 +148,49 @@ static void BM_BareFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BareFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
+// What start-up cannot do without: the bare window above, with the six sky box faces looked up
+// and decoded on worker threads while the contexts are made, as the main window does; nothing is
+// uploaded. BM_FirstFrame is measured against this.
+static void BM_StartupFloor(benchmark::State& state) {
+    if (!QFileInfo::exists("S-BK.jpg")) {
+        state.SkipWithError("run in assets/: the sky box lies there");
+        return;
+    }
+    double createMs = 0;
+    double showMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        TBareWindow bare;
+        auto faces = std::make_unique<TSkyBoxPictures>(QString(), "S");
+        bare.MakeContexts();
+        for (int i = 0; i < TSkyBox::FaceCount; ++i) {
+            if (!faces->Face(i)) {
+                state.SkipWithError("a face could not be decoded");
+                return;
+            }
+        }
+        createMs += Milliseconds(clock);
+        clock.restart();
+        bare.window.show();
+        if (!WaitFor([&] { return bare.Exposed(); })) {
+            state.SkipWithError("the views were never exposed");
+            return;
+        }
+        ClearAndSwap(bare.left->DeviceContext(), bare.rcLeft);
+        ClearAndSwap(bare.right->DeviceContext(), bare.rcRight);
+        showMs += Milliseconds(clock);
+        state.PauseTiming();
+        faces.reset();
+        bare.window.hide();
+        state.ResumeTiming();
+    }
+    state.counters["create_ms"] = benchmark::Counter(createMs, benchmark::Counter::kAvgIterations);
+    state.counters["show_to_frame_ms"] =
+        benchmark::Counter(showMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StartupFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
 // The main window's start-up steps one by one, with the same calls in the same order, on a
 // window with the two panels; each counter is one step's share in milliseconds.
 static void BM_StartupSteps(benchmark::State& state) {

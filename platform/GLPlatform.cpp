@@ -132,7 +132,7 @@ bool IsExposed(TDeviceContext dc) {
 }
 
 bool IsOffScreen(TDeviceContext dc) {
-    return dc != nullptr && dc->handle() != nullptr && !dc->isExposed();
+    return dc != nullptr && dc->handle() != nullptr && (!dc->isExposed() || dc->FullyObscured());
 }
 
 double SurfaceDotsPerInch(TDeviceContext dc) {

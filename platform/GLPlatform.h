@@ -35,8 +35,8 @@ bool SwapBuffers(TDeviceContext dc);
 
 // Whether the surface is on screen, so that a swap shows.
 bool IsExposed(TDeviceContext dc);
-// Whether the surface still has its native window but is not on screen (minimised, covered,
-// hidden).
+// Whether the surface still has its native window but is not on screen (minimised, hidden,
+// or covered all over by other windows).
 bool IsOffScreen(TDeviceContext dc);
 
 // Logical dots per inch of the screen the surface is on; before it shows, of the primary

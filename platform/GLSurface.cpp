@@ -2,7 +2,10 @@
 
 #include "platform/GLPlatform.h"
 
+#include "platform/WindowVisibility.h"
+
 #include <QMouseEvent>
+#include <QPlatformSurfaceEvent>
 #include <QWheelEvent>
 
 GLSurface::GLSurface(QWindow* parent) : QWindow(parent) {
@@ -12,7 +15,17 @@ GLSurface::GLSurface(QWindow* parent) : QWindow(parent) {
     create();
 }
 
-GLSurface::~GLSurface() = default;
+GLSurface::~GLSurface() {
+    ForgetVisibility(this);
+}
+
+void GLSurface::SetFullyObscured(bool obscured) {
+    const bool uncovered = fullyObscured_ && !obscured;
+    fullyObscured_ = obscured;
+    if (uncovered && isExposed()) {
+        emit Exposed();  // as an expose would: what was drawn while covered never showed
+    }
+}
 
 void GLSurface::exposeEvent(QExposeEvent*) {
     if (isExposed()) {
@@ -45,6 +58,14 @@ bool GLSurface::event(QEvent* event) {
         emit PointerEntered();
     } else if (event->type() == QEvent::Leave) {
         emit PointerLeft();
+    } else if (event->type() == QEvent::PlatformSurface) {
+        const auto type = static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType();
+        if (type == QPlatformSurfaceEvent::SurfaceCreated) {
+            WatchVisibility(this);
+        } else if (type == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+            ForgetVisibility(this);
+            fullyObscured_ = false;
+        }
     }
     return QWindow::event(event);
 }

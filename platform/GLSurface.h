@@ -10,6 +10,12 @@ class GLSurface : public QWindow {
     explicit GLSurface(QWindow* parent = nullptr);
     ~GLSurface() override;
 
+    // Other windows cover all of it (as the X server reports it): a frame drawn now shows
+    // nowhere. Qt keeps such a window exposed.
+    bool FullyObscured() const { return fullyObscured_; }
+    // What the window system reported; a change to visible emits Exposed.
+    void SetFullyObscured(bool obscured);
+
   signals:
     void MousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
     void MouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
@@ -30,4 +36,7 @@ class GLSurface : public QWindow {
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
+
+  private:
+    bool fullyObscured_ = false;
 };

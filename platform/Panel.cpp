@@ -2,12 +2,15 @@
 
 #include "platform/GLSurface.h"
 #include "platform/KeyMapping.h"
+#include "platform/WindowVisibility.h"
 
 #include <QPainter>
 
 TPanel::TPanel(const QString& caption, QWidget* parent)
     : QWidget(parent), caption_(caption), surface_(new GLSurface) {
     container_ = QWidget::createWindowContainer(surface_, this);
+    // The container sets the window's flags, and with them Qt's own choice of X events anew.
+    WatchVisibility(surface_);
     container_->setGeometry(rect());
     auto button = [this](void (TPanel::*signal)(TMouseButton, TShiftState, int, int)) {
         return

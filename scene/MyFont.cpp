@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "camera/Camera.h"
@@ -91,6 +92,8 @@ struct TGlyph {
     bool hasOutline = false;
 };
 
+}  // namespace
+
 // A font's outlines taken unhinted at one design unit a pixel, scaled to one em = 1.0.
 class TOutlineSource {
   public:
@@ -141,6 +144,8 @@ class TOutlineSource {
     bool underline_;
     bool strikeOut_;
 };
+
+namespace {
 
 void CompileGlyph(GLuint list, const TGlyph& glyph, double depth) {
     glNewList(list, GL_COMPILE);
@@ -244,6 +249,10 @@ void TMyFont::SetDefaults() {
 }
 
 void TMyFont::BuildFont(const QString& face, TDeviceContext dc) {
+    BuildFont(face, dc, nullptr);
+}
+
+void TMyFont::BuildFont(const QString& face, TDeviceContext dc, const char* firstCodes) {
     if (!enabled_) {
         return;
     }
@@ -262,7 +271,7 @@ void TMyFont::BuildFont(const QString& face, TDeviceContext dc) {
     font_->setStrikeOut(fontStrikeout_ == 1);
 
     glEnable(GL_POINT_SMOOTH);
-    if (choice.family.isEmpty() || listBase_ == 0 || !BuildGlyphLists(dc)) {
+    if (choice.family.isEmpty() || listBase_ == 0 || !BuildGlyphLists(dc, firstCodes)) {
         ShowBuildFailure(face);
     }
 }
@@ -277,6 +286,8 @@ void TMyFont::FreeLists() {
     listBase_ = 0;
     font_.reset();
     glyphMetrics_ = {};
+    source_.reset();
+    built_ = {};
 }
 
 void TMyFont::DrawText(const char* text, const TVector3& position, TCamera** cameraRef) {
@@ -290,6 +301,7 @@ void TMyFont::DrawText(const char* text, const TVector3& position, TCamera** cam
     if (camera == nullptr) {
         return;  // the view's camera was never made
     }
+    BuildGlyphsOf(text);
     glPushMatrix();
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glListBase(listBase_);
@@ -314,28 +326,91 @@ void TMyFont::DrawText(const char* text, const TVector3& position, TCamera** cam
     glPopMatrix();
 }
 
-bool TMyFont::BuildGlyphLists(TDeviceContext dc) {
-    const TOutlineSource source(*font_);
-    if (!source.IsValid()) {
+bool TMyFont::BuildGlyphLists(TDeviceContext dc, const char* firstCodes) {
+    source_ = std::make_unique<TOutlineSource>(*font_);
+    if (!source_->IsValid()) {
+        source_.reset();
         return false;
     }
-    SetCellHeight(source.CellHeight(), dc);
-    std::vector<TGlyph> glyphs;
-    glyphs.reserve(kGlyphCount);
+    SetCellHeight(source_->CellHeight(), dc);
+    std::array<bool, kGlyphCount> now{};
+    for (const char* c = firstCodes; c != nullptr && *c != '\0'; ++c) {
+        const auto code = static_cast<unsigned char>(*c);
+        if (code < kGlyphCount) {
+            now[code] = true;
+        }
+    }
+    if (firstCodes == nullptr) {
+        now.fill(true);
+    }
+    std::vector<std::pair<int, TGlyph>> glyphs;
     bool anyOutline = false;
+    const auto take = [&](int code) {
+        glyphs.emplace_back(code, source_->GlyphOf(CharacterOfCode(code)));
+        anyOutline = anyOutline || glyphs.back().second.hasOutline;
+    };
     for (int code = 0; code < kGlyphCount; ++code) {
-        glyphs.push_back(source.GlyphOf(CharacterOfCode(code)));
-        anyOutline = anyOutline || glyphs.back().hasOutline;
+        if (now[code]) {
+            take(code);
+        }
     }
     if (!anyOutline) {
+        // Whether the font has outlines at all is for every glyph to say.
+        for (int code = 0; code < kGlyphCount; ++code) {
+            if (!now[code]) {
+                take(code);
+            }
+        }
+    }
+    if (!anyOutline) {
+        source_.reset();
         return false;
     }
     const double depth = GLfloat(fontThickness_) / 10.0f;
-    for (int code = 0; code < kGlyphCount; ++code) {
-        CompileGlyph(listBase_ + code, glyphs[code], depth);
-        glyphMetrics_[code] = glyphs[code].metrics;
+    for (const auto& [code, glyph] : glyphs) {
+        CompileGlyph(listBase_ + code, glyph, depth);
+        glyphMetrics_[code] = glyph.metrics;
+        built_[code] = true;
+    }
+    if (!GlyphsPending()) {
+        source_.reset();
     }
     return true;
+}
+
+bool TMyFont::GlyphsPending() const {
+    return source_ != nullptr && std::find(built_.begin(), built_.begin() + kGlyphCount, false) !=
+                                     built_.begin() + kGlyphCount;
+}
+
+void TMyFont::BuildPendingGlyph() {
+    const auto next = std::find(built_.begin(), built_.begin() + kGlyphCount, false);
+    BuildGlyph(int(next - built_.begin()));
+}
+
+void TMyFont::BuildGlyphsOf(const char* text) {
+    for (const char* c = text; source_ != nullptr && *c != '\0'; ++c) {
+        BuildGlyph(static_cast<unsigned char>(*c));
+    }
+}
+
+// Fills the list of one code that waits for its glyph; the last one frees the source.
+void TMyFont::BuildGlyph(int code) {
+    if (source_ == nullptr || code >= kGlyphCount || built_[code]) {
+        return;
+    }
+    GLint compiling = 0;
+    glGetIntegerv(GL_LIST_INDEX, &compiling);
+    if (compiling != 0) {
+        return;  // lists cannot be made while one is being compiled
+    }
+    const TGlyph glyph = source_->GlyphOf(CharacterOfCode(static_cast<unsigned char>(code)));
+    CompileGlyph(listBase_ + code, glyph, GLfloat(fontThickness_) / 10.0f);
+    glyphMetrics_[code] = glyph.metrics;
+    built_[code] = true;
+    if (!GlyphsPending()) {
+        source_.reset();
+    }
 }
 
 // FontSize points on the view's screen, asked for as the height of the character cell.

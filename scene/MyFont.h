@@ -15,6 +15,7 @@
 #include "platform/GLPlatform.h"
 
 class TCamera;
+class TOutlineSource;
 
 // Per-glyph metrics in ems: black-box width and height, origin of the black box (its upper
 // left corner) and the advance.
@@ -53,6 +54,14 @@ class TMyFont : public QObject {
     // Builds the glyph lists of the face in the current context. When the face has no outlines
     // to offer, the lists stay reserved but empty and a message box says so.
     void BuildFont(const QString& face, TDeviceContext dc);
+    // The same, but only the glyphs of these codes are built now; the others stay pending
+    // until BuildPendingGlyph or a text that uses them is drawn (DrawText builds what its text
+    // needs first, so every label looks the same either way). Should none of these glyphs have
+    // an outline, the whole font is built at once to tell whether it has any.
+    void BuildFont(const QString& face, TDeviceContext dc, const char* firstCodes);
+    bool GlyphsPending() const;
+    // Builds one pending glyph; needs the context the lists belong to current.
+    void BuildPendingGlyph();
     void FreeLists();
     // Draws the label with its baseline starting at position, facing the viewer of the camera
     // that cameraRef points to. text is a zero-terminated string of Windows-1252 bytes.
@@ -85,7 +94,9 @@ class TMyFont : public QObject {
     const TGlyphMetricsFloat& GlyphMetrics(unsigned char code) const { return glyphMetrics_[code]; }
 
   private:
-    bool BuildGlyphLists(TDeviceContext dc);
+    bool BuildGlyphLists(TDeviceContext dc, const char* firstCodes);
+    void BuildGlyphsOf(const char* text);
+    void BuildGlyph(int code);
     void SetCellHeight(double cellHeightInEms, TDeviceContext dc);
 
     std::unique_ptr<QFont> font_;
@@ -100,6 +111,9 @@ class TMyFont : public QObject {
     std::array<TGlyphMetricsFloat, 256> glyphMetrics_{};
     bool enabled_ = false;
     TColor4 color_{};
+    // Where the pending glyphs come from, and which lists are filled; null when none wait.
+    std::unique_ptr<TOutlineSource> source_;
+    std::array<bool, 256> built_{};
 };
 
 // The installed family that stands in for a face name, and whether it must be taken italic.

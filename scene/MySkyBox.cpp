@@ -91,20 +91,6 @@ TSet FindSet(const TFolder& folder, const QString& baseName, const QString& code
     return set;
 }
 
-// False when the file could not be read: its face is left without a texture.
-bool MakeTexture(std::unique_ptr<TVindralBmp>& image, const QString& fileName,
-                 const TSkyBoxPictures::TPicture& picture) {
-    if (!image) {
-        image = std::make_unique<TVindralBmp>();
-    }
-    image->FileName = fileName;
-    image->SetWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
-    if (picture) {
-        image->CreateTexture(*picture);
-    }
-    return picture.has_value();
-}
-
 std::shared_future<TSkyBoxPictures::TPicture> Decode(const QString& path) {
     return std::async(
                std::launch::async,
@@ -137,21 +123,34 @@ void TSkyBox::LoadTextures() {
 }
 
 void TSkyBox::LoadTextures(const TSkyBoxPictures& pictures) {
+    Load(pictures, false);
+}
+
+void TSkyBox::LoadBaseLevels(std::shared_ptr<const TSkyBoxPictures> pictures) {
+    Load(*pictures, true);
+    if (!pendingMipmaps_.empty()) {
+        pendingPictures_ = std::move(pictures);
+    }
+}
+
+void TSkyBox::Load(const TSkyBoxPictures& pictures, bool baseLevelsOnly) {
     Ready = false;
     DetailsLoaded = false;
     MissingFaces = pictures.MissingFaces();
     DamagedFaces.clear();
+    pendingMipmaps_.clear();
+    pendingPictures_.reset();
     if (!pictures.HasFaces()) {
         return;
     }
     glEnable(GL_TEXTURE_2D);
     for (int i = 0; i < FaceCount; ++i) {
-        if (!MakeTexture(Faces[i], pictures.FacePath(i), pictures.Face(i))) {
+        if (!MakeTexture(Faces[i], i, false, pictures, baseLevelsOnly)) {
             DamagedFaces << pictures.FaceName(i);
         }
         FacesLoaded = true;
         if (pictures.HasDetails()) {
-            MakeTexture(Details[i], pictures.DetailPath(i), pictures.Detail(i));
+            MakeTexture(Details[i], i, true, pictures, baseLevelsOnly);
             DetailsLoaded = true;
         }
     }
@@ -159,6 +158,43 @@ void TSkyBox::LoadTextures(const TSkyBoxPictures& pictures) {
     // A face without its picture would show another face's: the box is whole or not drawn.
     if (DamagedFaces.isEmpty() && BuildList(1024, 1024, 1024)) {
         Ready = true;
+    }
+}
+
+// False when the file could not be read: its face is left without a texture.
+bool TSkyBox::MakeTexture(std::unique_ptr<TVindralBmp>& image, int picture, bool detail,
+                          const TSkyBoxPictures& pictures, bool baseLevelOnly) {
+    if (!image) {
+        image = std::make_unique<TVindralBmp>();
+    }
+    image->FileName = detail ? pictures.DetailPath(picture) : pictures.FacePath(picture);
+    image->SetWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    const TSkyBoxPictures::TPicture& decoded =
+        detail ? pictures.Detail(picture) : pictures.Face(picture);
+    if (!decoded) {
+        return false;
+    }
+    if (!baseLevelOnly) {
+        image->CreateTexture(*decoded);
+    } else if (image->CreateBaseLevel(*decoded)) {
+        pendingMipmaps_.push_back({image.get(), picture, detail});
+    }
+    return true;
+}
+
+void TSkyBox::BuildPendingMipmaps() {
+    if (pendingMipmaps_.empty()) {
+        return;
+    }
+    const TPendingMipmaps next = pendingMipmaps_.front();
+    pendingMipmaps_.erase(pendingMipmaps_.begin());
+    const TSkyBoxPictures::TPicture& decoded =
+        next.detail ? pendingPictures_->Detail(next.picture) : pendingPictures_->Face(next.picture);
+    if (decoded) {
+        next.texture->BuildMipmaps(*decoded);
+    }
+    if (pendingMipmaps_.empty()) {
+        pendingPictures_.reset();  // every texture holds its pictures now
     }
 }
 

@@ -9,6 +9,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "scene/VindralBmp.h"
 
@@ -33,6 +34,14 @@ class TSkyBox {
     void LoadTextures();
     // The same with pictures looked up and decoded beforehand: one decode serves every view.
     void LoadTextures(const TSkyBoxPictures& pictures);
+    // The same, but the textures get their base levels alone (all that the box's GL_LINEAR
+    // minification samples, so the picture is the same) and the box keeps the pictures until
+    // BuildPendingMipmaps has added the other levels.
+    void LoadBaseLevels(std::shared_ptr<const TSkyBoxPictures> pictures);
+    bool MipmapsPending() const { return !pendingMipmaps_.empty(); }
+    // Adds the other levels to the next texture that lacks them, as LoadTextures would have
+    // made them; needs the view's context current.
+    void BuildPendingMipmaps();
     bool BuildList(double sizeX, double sizeY, double sizeZ);
     // Draws the box around the eye of the camera behind `camera`; leaves the state as it found it.
     void Draw(TCamera** camera);
@@ -52,6 +61,19 @@ class TSkyBox {
     // nearest set that do not exist, and those that exist but could not be read.
     QStringList MissingFaces;
     QStringList DamagedFaces;
+
+  private:
+    struct TPendingMipmaps {
+        TVindralBmp* texture;
+        int picture;
+        bool detail;
+    };
+    void Load(const TSkyBoxPictures& pictures, bool baseLevelsOnly);
+    bool MakeTexture(std::unique_ptr<TVindralBmp>& image, int picture, bool detail,
+                     const TSkyBoxPictures& pictures, bool baseLevelOnly);
+
+    std::shared_ptr<const TSkyBoxPictures> pendingPictures_;
+    std::vector<TPendingMipmaps> pendingMipmaps_;
 };
 
 // The face and detail pictures of one sky box, looked up as LoadTextures looks them up and

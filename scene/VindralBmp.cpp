@@ -4,9 +4,40 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/GLPlatform.h"
+
+namespace {
+
+bool IsPowerOfTwo(std::int32_t side) {
+    return side > 0 && (side & (side - 1)) == 0;
+}
+
+// Levels of a full mipmap chain down to 1 x 1.
+int LevelCount(std::int32_t width, std::int32_t height) {
+    int levels = 1;
+    for (std::int32_t side = std::max(width, height); side > 1; side /= 2) {
+        ++levels;
+    }
+    return levels;
+}
+
+// Whether gluBuild2DMipmaps takes the picture at its own size as the base level: both sides
+// powers of two, and the level above the base accepted by the implementation (its own test).
+bool KeepsItsSize(std::int32_t width, std::int32_t height) {
+    if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height)) {
+        return false;
+    }
+    glTexImage2D(GL_PROXY_TEXTURE_2D, 1, GL_RGBA, std::max(width / 2, 1), std::max(height / 2, 1),
+                 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLint accepted = 0;
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &accepted);
+    return accepted != 0;
+}
+
+}  // namespace
 
 TVindralBmp::TVindralBmp() {
     GLint units = 0;
@@ -55,15 +86,49 @@ void TVindralBmp::CreateTexture(const TDecodedImage& image) {
     if (!image.Pixels) {
         return;
     }
+    Adopt(image);
+    Upload(image.Pixels.get());
+}
+
+bool TVindralBmp::CreateBaseLevel(const TDecodedImage& image) {
+    if (!image.Pixels) {
+        return false;
+    }
+    if (!KeepsItsSize(image.Width, image.Height)) {
+        CreateTexture(image);
+        return false;
+    }
+    Adopt(image);
+    NewTexture();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, Width, Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.Pixels.get());
+    return true;
+}
+
+void TVindralBmp::BuildMipmaps(const TDecodedImage& image) const {
+    if (TextureName == 0 || !image.Pixels || image.Width != Width || image.Height != Height) {
+        return;
+    }
+    // Keeps the caller's bindings: this runs between frames, in whatever state they left.
+    glPushAttrib(GL_TEXTURE_BIT);
+    if (const TActiveTextureProc activeTexture = CurrentExtensions().ActiveTexture) {
+        activeTexture(GL_TEXTURE0);
+    }
+    glBindTexture(GL_TEXTURE_2D, TextureName);
+    gluBuild2DMipmapLevels(GL_TEXTURE_2D, GL_RGBA, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, 0, 1,
+                           LevelCount(Width, Height) - 1, image.Pixels.get());
+    glPopAttrib();
+}
+
+void TVindralBmp::Adopt(const TDecodedImage& image) {
     FreePixels();
     Width = image.Width;
     Height = image.Height;
     ImageSize = image.ImageSize;
     BitsPerPixel = 32;
-    Upload(image.Pixels.get());
 }
 
-void TVindralBmp::Upload(const std::uint8_t* pixels) {
+void TVindralBmp::NewTexture() {
     if (TextureName != 0) {
         glDeleteTextures(1, &TextureName);
     }
@@ -73,6 +138,10 @@ void TVindralBmp::Upload(const std::uint8_t* pixels) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(WrapT));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(MagFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(MinFilter));
+}
+
+void TVindralBmp::Upload(const std::uint8_t* pixels) {
+    NewTexture();
     gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
 

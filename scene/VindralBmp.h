@@ -34,6 +34,14 @@ class TVindralBmp {
     // decode can feed the textures of several contexts. Pixels is released, Width and Height
     // become the picture's.
     void CreateTexture(const TDecodedImage& image);
+    // The texture CreateTexture(image) makes, but with its base level alone: all that a
+    // GL_LINEAR minification ever samples. BuildMipmaps(image) later adds the other levels,
+    // the same as CreateTexture would have made them. Where the mipmap builder would rescale
+    // the picture (a side not a power of two, too large), the base level would differ:
+    // then the whole texture is made at once and the result is false (no levels to add).
+    bool CreateBaseLevel(const TDecodedImage& image);
+    // Adds the levels above the base level to the texture made by CreateBaseLevel(image).
+    void BuildMipmaps(const TDecodedImage& image) const;
     void Bind() const;
     // Binds on texture unit `unit` (GL_TEXTURE0 + i) when the implementation has it.
     void BindUnit(GLenum unit) const;
@@ -67,4 +75,6 @@ class TVindralBmp {
   private:
     void FreePixels();
     void Upload(const std::uint8_t* pixels);
+    void NewTexture();
+    void Adopt(const TDecodedImage& image);
 };

@@ -1,3 +1,4 @@
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,11 +12,15 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/Unit1.h"
 #include "camera/Camera.h"
+#include "scene/ImageDecoder.h"
 #include "scene/MySkyBox.h"
+#include "scene/VindralBmp.h"
 #include "tests/ImageFiles.h"
 #include "tests/TestSupport.h"
 
@@ -288,5 +293,81 @@ TEST_F(SkyBoxPlaces, AChosenFolderThatIsNotThereIsReportedAsMissing) {
         EXPECT_EQ(form->SkyBoxReport,
                   QString("keine brauchbare Sky Box in %1 (%2)").arg(c.folder, c.fault));
         form.reset();
+    }
+}
+
+namespace {
+
+// Every level of the bound texture, as far as it has levels.
+std::vector<std::vector<std::uint8_t>> BoundTextureLevels() {
+    std::vector<std::vector<std::uint8_t>> levels;
+    for (GLint level = 0;; ++level) {
+        GLint width = 0;
+        GLint height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+        if (width == 0 || height == 0) {
+            return levels;
+        }
+        std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        levels.push_back(std::move(pixels));
+    }
+}
+
+int DifferentPixels(const FrontBuffer& a, const FrontBuffer& b) {
+    int different = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            different += a.At(x, y) == b.At(x, y) ? 0 : 1;
+        }
+    }
+    return different;
+}
+
+}  // namespace
+
+// Start-up leaves the sky box's mipmap levels and the glyphs no label uses for after the first
+// frame. The frames before and after that work look the same (GL_LINEAR never samples the
+// levels above the base), and the textures end with every level of the one mipmap build.
+TEST(FormStartup, FramesBeforeAndAfterTheDeferredWorkAreTheSame) {
+    TForm1 form(QStringList{TWINCAM_ASSETS_DIR});
+    form.Timer1->stop();
+    ASSERT_TRUE(form.SkyBoxLeft->Ready);
+    EXPECT_TRUE(form.DeferredWorkPending()) << "nothing is done before the first frame";
+    ASSERT_TRUE(ShowWithBothViews(form));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.FramesShown() > 0 && !form.RenderPending(); }));
+    ASSERT_TRUE(form.DeferredWorkPending());
+    // Turned so that the faces are seen at an angle, the labels of both axis sets in view.
+    form.CameraLeft->Rotate(20, 35, 0);
+    form.CameraRight->Rotate(20, 35, 0);
+    form.FormPaint();
+    const FrontBuffer leftBefore(form.DCLeft, form.RCLeft);
+    const FrontBuffer rightBefore(form.DCRight, form.RCRight);
+    ASSERT_TRUE(form.DeferredWorkPending());
+
+    // Idle time does the rest, a slice at a time.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.DeferredWorkPending(); }, 60000));
+    form.FormPaint();
+    EXPECT_EQ(DifferentPixels(leftBefore, FrontBuffer(form.DCLeft, form.RCLeft)), 0);
+    EXPECT_EQ(DifferentPixels(rightBefore, FrontBuffer(form.DCRight, form.RCRight)), 0);
+
+    for (const auto& [dc, rc, sky] : {std::tuple{form.DCLeft, form.RCLeft, form.SkyBoxLeft},
+                                      std::tuple{form.DCRight, form.RCRight, form.SkyBoxRight}}) {
+        MakeCurrent(dc, rc);
+        for (int i : {0, 3}) {
+            SCOPED_TRACE(kCodes[i]);
+            const auto picture = DecodeImageFile(
+                QFile::encodeName(QString(TWINCAM_ASSETS_DIR "/S-%1.jpg").arg(kCodes[i]))
+                    .toStdString());
+            ASSERT_TRUE(picture);
+            TVindralBmp whole;
+            whole.CreateTexture(*picture);
+            whole.Bind();
+            const auto expected = BoundTextureLevels();
+            EXPECT_GT(expected.size(), 1u);
+            sky->Faces[i]->Bind();
+            EXPECT_TRUE(BoundTextureLevels() == expected);
+        }
     }
 }

@@ -3,7 +3,9 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -210,4 +212,57 @@ TEST_F(MyFontDrawTest, LabelLeavesColourTrackingWorking) {
         EXPECT_EQ(color[0], 0.0f);
         EXPECT_GT(color[2], 0.5f);
     }
+}
+
+namespace {
+
+bool SamePolygons(const std::vector<TCapturedPolygon>& a, const std::vector<TCapturedPolygon>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const TCapturedPolygon& x, const TCapturedPolygon& y) {
+                          return x.points == y.points && x.colors == y.colors;
+                      });
+}
+
+}  // namespace
+
+// A font that builds only some glyphs at once draws every text as the font built whole does:
+// a text builds what it lacks before it is drawn, and the glyphs left over, built one by one,
+// end as the same lists with the same metrics.
+TEST_F(MyFontDrawTest, GlyphsBuiltLaterDrawAsTheWholeBuild) {
+    TMyFont later(&owner);
+    later.SetDefaults();
+    later.SetEnabled(true);
+    later.SetColor({1, 0, 0, 1});
+    later.BuildFont("Times New Roman", nullptr, "XY");
+    EXPECT_TRUE(later.GlyphsPending());
+    const auto drawnLater = CapturePolygons([&] {
+        later.DrawText("XYZebra 1", {1, 2, 3}, &cameraRef);
+    });
+    const auto drawnWhole = Label("XYZebra 1", {1, 2, 3});
+    ASSERT_FALSE(drawnWhole.empty());
+    EXPECT_TRUE(SamePolygons(drawnLater, drawnWhole));
+
+    int slices = 0;
+    while (later.GlyphsPending() && slices < 300) {
+        later.BuildPendingGlyph();
+        ++slices;
+    }
+    EXPECT_FALSE(later.GlyphsPending());
+    EXPECT_LE(slices, 255 - 8) << "the glyphs built already are not built again";
+    for (int code = 0; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        const auto c = static_cast<unsigned char>(code);
+        EXPECT_EQ(
+            std::memcmp(&later.GlyphMetrics(c), &font->GlyphMetrics(c), sizeof(TGlyphMetricsFloat)),
+            0);
+        const auto ours = CapturePolygons([&] {
+            glLoadIdentity();
+            glCallList(later.ListBase() + c);
+        });
+        EXPECT_TRUE(SamePolygons(ours, CapturePolygons([&] {
+                                     glLoadIdentity();
+                                     glCallList(font->ListBase() + c);
+                                 })));
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
 #include <memory>
@@ -199,6 +200,50 @@ TEST_F(RenderRequest, AWindowOffTheScreenDrawsNothingAndShowsAtOnceWhenBack) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return form->FramesShown() > before && !form->RenderPending(); }, 2000));
     // The picture is that of the turned camera: a paint now changes nothing.
+    const FrontBuffer shown(form->DCLeft, form->RCLeft);
+    form->FormPaint();
+    EXPECT_EQ(DifferentPixels(shown, FrontBuffer(form->DCLeft, form->RCLeft)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Covered all over by another window, the views draw nothing while the timer keeps turning the
+// cameras; uncovered, they show the latest placement at once.
+TEST_F(RenderRequest, AWindowCoveredAllOverDrawsNothingAndShowsAtOnceWhenUncovered) {
+    QWidget cover;
+    cover.setWindowFlag(Qt::FramelessWindowHint);
+    cover.setGeometry(form->frameGeometry().adjusted(-10, -10, 10, 10));
+    cover.show();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return IsOffScreen(form->DCLeft) && IsOffScreen(form->DCRight); }));
+    EXPECT_TRUE(IsExposed(form->DCLeft)) << "the window system still calls it exposed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenderPending(); }));
+    for (const auto& [dc, rc] :
+         {std::pair{form->DCLeft, form->RCLeft}, std::pair{form->DCRight, form->RCRight}}) {
+        MakeCurrent(dc, rc);
+        glClearColor(0.25f, 0.5f, 0.75f, 1);
+    }
+    const std::uint64_t before = form->FramesShown();
+    const TMatrix4 start = form->CameraLeft->ViewMatrix->Matrix;
+    for (int tick = 0; tick < 3; ++tick) {
+        form->Timer1Timer();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->FramesShown(), before);
+    EXPECT_NE(form->CameraLeft->ViewMatrix->Matrix, start);
+    for (const auto& [dc, rc] :
+         {std::pair{form->DCLeft, form->RCLeft}, std::pair{form->DCRight, form->RCRight}}) {
+        MakeCurrent(dc, rc);
+        GLfloat clear[4] = {};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        EXPECT_EQ(clear[2], 0.75f) << "no render set its own clear colour";
+    }
+
+    cover.hide();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->FramesShown() > before && !form->RenderPending(); }, 5000));
     const FrontBuffer shown(form->DCLeft, form->RCLeft);
     form->FormPaint();
     EXPECT_EQ(DifferentPixels(shown, FrontBuffer(form->DCLeft, form->RCLeft)), 0);

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "scene/VindralBmp.h"
@@ -234,3 +236,86 @@ TEST_F(VindralBmpTest, OneDecodedPictureMakesTexturesInTwoContexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every level of the bound texture, as far as it has levels.
+std::vector<std::vector<std::uint8_t>> TextureLevels() {
+    std::vector<std::vector<std::uint8_t>> levels;
+    for (GLint level = 0;; ++level) {
+        GLint width = 0;
+        GLint height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+        if (width == 0 || height == 0) {
+            return levels;
+        }
+        std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        levels.push_back(std::move(pixels));
+    }
+}
+
+// A picture whose every level has detail of its own: neighbours differ in every channel.
+TDecodedImage Pattern(int width, int height) {
+    TDecodedImage image;
+    image.Width = width;
+    image.Height = height;
+    image.Pixels = std::make_unique<std::uint8_t[]>(std::size_t(image.PixelBytes()));
+    for (std::int64_t i = 0; i < image.PixelBytes(); ++i) {
+        image.Pixels[std::size_t(i)] = std::uint8_t((i * 37 + (i / 4) * (i / 4) * 11) % 251);
+    }
+    return image;
+}
+
+}  // namespace
+
+// The base level now and the rest later end up as the one mipmap build: the same base level
+// from the start (all that GL_LINEAR samples), the same levels once they are added. Sides the
+// builder rescales get the whole build at once.
+TEST_F(VindralBmpTest, BaseLevelFirstEndsAsTheWholeMipmapBuild) {
+    const struct {
+        int width;
+        int height;
+        bool later;  // the levels above the base come later
+    } cases[] = {{.width = 64, .height = 64, .later = true},
+                 {.width = 128, .height = 16, .later = true},
+                 {.width = 1, .height = 8, .later = true},
+                 {.width = 1, .height = 1, .later = true},
+                 {.width = 48, .height = 20, .later = false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const TDecodedImage picture = Pattern(c.width, c.height);
+        TVindralBmp whole;
+        whole.CreateTexture(picture);
+        whole.Bind();
+        const auto expected = TextureLevels();
+        ASSERT_GE(expected.size(), 1u);
+
+        TVindralBmp split;
+        EXPECT_EQ(split.CreateBaseLevel(picture), c.later);
+        split.Bind();
+        const auto first = TextureLevels();
+        ASSERT_GE(first.size(), 1u);
+        EXPECT_EQ(first[0], expected[0]);
+        EXPECT_EQ(first.size(), c.later ? 1u : expected.size());
+        split.BuildMipmaps(picture);
+        split.Bind();
+        EXPECT_EQ(TextureLevels(), expected);
+        GLint minFilter = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        EXPECT_EQ(minFilter, GL_LINEAR);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+// The levels are added between frames: the bindings a frame left stay as they were.
+TEST_F(VindralBmpTest, AddingTheLevelsKeepsTheBoundTexture) {
+    const TDecodedImage picture = Pattern(32, 32);
+    ASSERT_TRUE(image.CreateBaseLevel(picture));
+    TVindralBmp other;
+    other.CreateTexture(Pattern(4, 4));
+    other.Bind();
+    image.BuildMipmaps(picture);
+    EXPECT_EQ(GLuint(Integer(GL_TEXTURE_BINDING_2D)), other.TextureName);
+}
