@@ -204,12 +204,16 @@ void TFLightProperties::btnApplyClick() {
     light->SetDirection(cbDirection->isChecked());
     light->SetPosition(cbPosition->isChecked());
     light->SetSpotLight(cbSpotlight->isChecked());
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        (light->*kPlaces[i].set)(places[i]);
-    }
-    for (std::size_t i = 0; i < directions.size(); ++i) {
-        (light->*kDirections[i].set)(directions[i]);
-    }
+    // Each entry is named before its setter is called: GCC's bounds sanitizer misreads a call
+    // through a member pointer taken from an indexed array.
+    const auto store = [light](const auto& values, const std::vector<float>& read) {
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            const TLightValue& value = values[i];
+            (light->*value.set)(read[i]);
+        }
+    };
+    store(kPlaces, places);
+    store(kDirections, directions);
     StoreColors(*light, colors);
     light->SetCutoff(cutoff);
     edtCutOff->setText(NumberToText(light->Cutoff()));
