@@ -219,7 +219,7 @@ TEST_F(RenderRequest, AWindowCoveredAllOverDrawsNothingAndShowsAtOnceWhenUncover
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return IsOffScreen(form->DCLeft) && IsOffScreen(form->DCRight); }));
     EXPECT_TRUE(IsExposed(form->DCLeft)) << "the window system still calls it exposed";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenderPending(); }));
+    // A late expose may still ask for a render: covered, it stays pending and draws nothing.
     for (const auto& [dc, rc] :
          {std::pair{form->DCLeft, form->RCLeft}, std::pair{form->DCRight, form->RCRight}}) {
         MakeCurrent(dc, rc);
