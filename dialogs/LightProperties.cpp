@@ -204,12 +204,12 @@ void TFLightProperties::btnApplyClick() {
     light->SetDirection(cbDirection->isChecked());
     light->SetPosition(cbPosition->isChecked());
     light->SetSpotLight(cbSpotlight->isChecked());
-    // Each entry is named before its setter is called: GCC's bounds sanitizer misreads a call
-    // through a member pointer taken from an indexed array.
+    // Walks the table, not an index: GCC's bounds sanitizer misreads a call through a member
+    // pointer taken from an indexed array.
     const auto store = [light](const auto& values, const std::vector<float>& read) {
-        for (std::size_t i = 0; i < read.size(); ++i) {
-            const TLightValue& value = values[i];
-            (light->*value.set)(read[i]);
+        auto number = read.begin();
+        for (const TLightValue& value : values) {
+            (light->*value.set)(*number++);
         }
     };
     store(kPlaces, places);
