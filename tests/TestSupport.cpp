@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -104,6 +105,9 @@ int FrontBuffer::Count(const std::function<bool(TRgb)>& test) const {
 
 bool ShowWithBothViews(TForm1& form) {
     form.show();
+    // Qt exposes the views as it maps them; the server's own exposes follow, and under load they
+    // came after a test had begun counting renders. A round trip brings them in here.
+    QGuiApplication::sync();
     return QTest::qWaitForWindowExposed(&form) &&
            QTest::qWaitFor([&form] { return IsExposed(form.DCLeft) && IsExposed(form.DCRight); });
 }
