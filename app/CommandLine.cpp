@@ -2,8 +2,12 @@
 
 #include <QCommandLineParser>
 
+#include <string>
+
 #include <optional>
 #include <utility>
+
+#include "model/ModelImport.h"
 
 namespace {
 
@@ -36,7 +40,16 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         "X,Y,Z");
     const QCommandLineOption viewUp("camera-view-up",
                                     "The direction that shows upward in both views.", "X,Y,Z");
-    parser.addOptions({help, version, skyBox, language, position, focalPoint, viewUp});
+    const QCommandLineOption keepUnits(
+        "keep-units",
+        "Shows the model in its file's own coordinates instead of fitting it into the wire cube.");
+    const QCommandLineOption listFormats("list-formats",
+                                         "Lists the model file types twincam reads and exits.");
+    parser.addOptions(
+        {help, version, skyBox, language, position, focalPoint, viewUp, keepUnits, listFormats});
+    parser.addPositionalArgument("FILE", "A 3D model to show in both views (glTF, OBJ, STL, PLY, "
+                                         "OFF, 3DS, DAE, FBX and more; see --list-formats).",
+                                 "[FILE]");
     // "-skybox" is the option skybox, not the letters s, k, y ...; -h and -v are names too.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
 
@@ -44,7 +57,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     const QString program = "twincam";
     // The usage line names the program as users call it, not by the path it was started with.
     QString helpText = parser.helpText();
-    helpText = "Usage: " + program + " [options]" + helpText.mid(helpText.indexOf('\n'));
+    helpText = "Usage: " + program + " [options] [FILE]" + helpText.mid(helpText.indexOf('\n'));
     const auto refuse = [&](const QString& why) {
         result.exit = true;
         result.exitCode = kUsageError;
@@ -64,9 +77,21 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         result.output = program + " " + TWINCAM_VERSION + "\n";
         return result;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        return refuse("unexpected argument '" + parser.positionalArguments().first() + "'.");
+    if (parser.isSet(listFormats)) {
+        result.exit = true;
+        for (const std::string& extension : ReadableModelExtensions()) {
+            result.output += QString::fromStdString(extension) + "\n";
+        }
+        return result;
     }
+    if (parser.positionalArguments().size() > 1) {
+        return refuse("unexpected argument '" + parser.positionalArguments().at(1) +
+                      "' (one model file at a time).");
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.model = parser.positionalArguments().first();
+    }
+    result.keepUnits = parser.isSet(keepUnits);
     result.language = parser.value(language);
     if (result.language != "de" && result.language != "en") {
         return refuse("unknown language '" + result.language + "' (de or en).");

@@ -19,7 +19,10 @@ struct TCommandLine {
     // Where both cameras start, when any of --camera-position, --camera-focal-point and
     // --camera-view-up was given (the others keep their start values).
     std::optional<TCameraPlacement> placement;
+    QString model;            // the model file to open, or empty
+    bool keepUnits = false;   // the model keeps its file's coordinates
 };
 
 // Reads the arguments (the program's name first) without needing an application object.
+// "--list-formats" answers with the readable model file types, one per line.
 TCommandLine ParseCommandLine(const QStringList& arguments);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPalette>
 #include <QScopeGuard>
 #include <QTimer>
@@ -20,6 +21,8 @@
 #include "dialogs/CameraProperties.h"
 #include "lighting/MyLight.h"
 #include "lighting/MyMaterial.h"
+#include "model/ModelBuffers.h"
+#include "model/ModelLoader.h"
 #include "platform/Cursors.h"
 #include "platform/Errors.h"
 #include "platform/Panel.h"
@@ -61,6 +64,7 @@ TForm1::TForm1(const QStringList& skyBoxFolders, QWidget* parent)
     setAutoFillBackground(true);
     CreateControls();
     ConnectInput();
+    CreateModelLoader();
     setMinimumSize(MinimumClientSize());
     resize(kClientWidth, kClientHeight);
     move(0, 0);
@@ -126,6 +130,8 @@ void TForm1::CreateControls() {
     connect(idleWork_, &QTimer::timeout, this, [this] {
         if (!RunDeferredSlice()) {
             idleWork_->stop();
+    modelLoader_->Cancel();
+    FreeModelBuffers();
         }
     });
 }
@@ -551,6 +557,9 @@ void TForm1::LayoutPanels() {
 
 void TForm1::FormResize() {
     LayoutPanels();
+    if (loadProgress_->isVisible()) {
+        PlaceLoadProgress();
+    }
     AspectLeft = double(Panel1->ClientWidth()) / double(Panel1->ClientHeight());
     AspectRight = double(Panel2->ClientWidth()) / double(Panel2->ClientHeight());
     SetupProjection(DCLeft, RCLeft, AspectLeft, Panel1);

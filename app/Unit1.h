@@ -21,6 +21,8 @@
 #include "platform/Anchors.h"
 #include "platform/GLPlatform.h"
 
+class QDragEnterEvent;
+class QDropEvent;
 class QKeyEvent;
 class QLabel;
 class QTimer;
@@ -32,6 +34,10 @@ class TPanel;
 class TRadioGroup;
 class TSkyBox;
 class TSkyBoxPictures;
+class QProgressBar;
+class TModelBuffers;
+class TModelLoader;
+struct TModel;
 
 // Half the edge of the scene's wire cube.
 constexpr double CubeHalfSize = 10.0;
@@ -118,6 +124,23 @@ class TForm1 : public QWidget {
     QImage CaptureViews();
     // Where SaveViews writes.
     static QString PicturesFolder();
+
+    // Opens a model file: it is read in a child process while both views go on drawing, and
+    // shows in both views in one frame when ready; it replaces the model shown. A failure says
+    // why (standard error and a box) and leaves the views as they were.
+    void OpenModel(const QString& path);
+    // Esc: ends an open that is still reading. False when none was.
+    bool CancelModelOpen();
+    // Key O: asks for a file in a dialog that lists the readable types.
+    void ChooseModel();
+    bool ModelLoading() const;
+    bool ModelShown() const { return model_ != nullptr; }
+    QString ModelPath() const { return modelPath_; }
+    // The model keeps the coordinates of its file instead of filling the wire cube.
+    void KeepModelUnits(bool keep);
+    // For tests: the loader that runs the import.
+    TModelLoader* ModelLoader() const { return modelLoader_; }
+    QProgressBar* LoadProgress() const { return loadProgress_; }
 
     // Controls.
     TPanel* Panel1 = nullptr;
@@ -216,8 +239,15 @@ class TForm1 : public QWidget {
     // frame.
     static QByteArray LabelCharacters();
 
+  signals:
+    // An open ended: shown, or failed with the reason the box gave.
+    void ModelOpened(const QString& path);
+    void ModelFailed(const QString& path, const QString& reason);
+
   protected:
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -279,6 +309,13 @@ class TForm1 : public QWidget {
     void RenderRequested();
     void CaptureBackBuffer(TDeviceContext dc);
     bool RunDeferredSlice();
+    void CreateModelLoader();
+    void ShowModel(std::shared_ptr<const TModel> model, const QString& path);
+    void ReportModelFailure(const QString& path, const QString& reason);
+    void FreeModelBuffers();
+    void DrawModel(TCamera** cameraRef) const;
+    void UpdateTitle();
+    void PlaceLoadProgress();
 
     TAnchorLayout anchors_{QSize(kClientWidth, kClientHeight)};
     bool destroyed_ = false;
@@ -302,4 +339,13 @@ class TForm1 : public QWidget {
     QImage capturedRight_;
     // Runs the deferred work when nothing else waits.
     QTimer* idleWork_ = nullptr;
+    TModelLoader* modelLoader_ = nullptr;
+    std::shared_ptr<const TModel> model_;
+    QString modelPath_;
+    // Each view's OpenGL objects of the model, made in its own context.
+    std::unique_ptr<TModelBuffers> modelLeft_;
+    std::unique_ptr<TModelBuffers> modelRight_;
+    QProgressBar* loadProgress_ = nullptr;
+    // Shows the progress bar for opens that take longer than a moment.
+    QTimer* progressDelay_ = nullptr;
 };

@@ -148,6 +148,11 @@ bool TForm1::RunWindowCommand(int key) {
         case KeyK:
             ShowPropertyDialog(FCameraProperties);
             return true;
+        case KeyO:
+            ChooseModel();
+            return true;
+        case KeyEscape:
+            return CancelModelOpen();
         case KeyX:
             AutoRotateX = !AutoRotateX;
             return true;

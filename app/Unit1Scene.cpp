@@ -143,6 +143,7 @@ void TForm1::DrawScene(TSkyBox* skyBox, TCamera** cameraRef, TMyFont* font) {
     }
     const TVector3 p = camera.PointOfRotation;
     DrawCross(p);
+    DrawModel(cameraRef);
     DrawAxisLabels(font, p, AxisLabels(false), cameraRef);
     const TVector3& now = camera.PointOfRotation;
     if (now.x == 0.0 && now.y == 0.0 && now.z == 0.0) {

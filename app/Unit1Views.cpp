@@ -17,6 +17,7 @@
 
 #include "app/Unit1.h"
 #include "camera/Camera.h"
+#include "model/Model.h"
 #include "platform/MessageBox.h"
 #include "platform/Panel.h"
 
@@ -138,6 +139,12 @@ void TForm1::FrameSphere(const TVector3& centre, double radius) {
 }
 
 void TForm1::FrameScene() {
+    if (model_ != nullptr) {
+        const TModelBounds bounds = model_->Bounds();
+        const std::array<double, 3> centre = bounds.Centre();
+        FrameSphere(MakeVector(centre[0], centre[1], centre[2]), bounds.Radius());
+        return;
+    }
     FrameSphere(MakeVector(0, 0, 0), CubeHalfSize * std::sqrt(3.0));
 }
 

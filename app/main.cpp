@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
@@ -9,6 +10,8 @@
 #include "app/PropertyDialogs.h"
 #include "app/StartupTrace.h"
 #include "app/Unit1.h"
+#include "model/ModelImport.h"
+#include "model/ModelLoader.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
 
@@ -27,9 +30,28 @@ void Print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+
+// The importing child: `--import-model [--import-keep-units] -- PATH`.
+int RunImportChild(int argc, char** argv) {
+    bool fit = true;
+    for (int i = 2; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == TModelLoader::KeepUnitsOption().toStdString()) {
+            fit = false;
+        } else if (argument == "--" && i + 1 == argc - 1) {
+            return RunModelImport(argv[i + 1], fit);
+        }
+    }
+    std::fputs("usage\n", stderr);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && argv[1] == TModelLoader::ImportOption().toStdString()) {
+        return RunImportChild(argc, argv);
+    }
     MarkStartup("main");
     // Help, version and mistakes are answered before anything connects to the display.
     const TCommandLine commandLine = ParseCommandLine(Arguments(argc, argv));
@@ -54,6 +76,10 @@ int main(int argc, char** argv) {
     auto Form1 = std::make_unique<TForm1>(skyBoxFolders);
     if (commandLine.placement) {
         Form1->UseStartPlacement(*commandLine.placement);
+    }
+    Form1->KeepModelUnits(commandLine.keepUnits);
+    if (!commandLine.model.isEmpty()) {
+        Form1->OpenModel(commandLine.model);
     }
     if (!Form1->SkyBoxReport.isEmpty()) {
         SayOnStandardError(Form1->SkyBoxReport);

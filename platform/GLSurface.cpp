@@ -4,8 +4,11 @@
 
 #include "platform/WindowVisibility.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlatformSurfaceEvent>
+#include <QUrl>
 #include <QWheelEvent>
 
 GLSurface::GLSurface(QWindow* parent) : QWindow(parent) {
@@ -53,7 +56,39 @@ void GLSurface::wheelEvent(QWheelEvent* event) {
     emit WheelTurned(event->modifiers(), event->angleDelta().y(), event->position().toPoint());
 }
 
+namespace {
+
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList files;
+    if (data != nullptr) {
+        for (const QUrl& url : data->urls()) {
+            if (url.isLocalFile()) {
+                files << url.toLocalFile();
+            }
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
 bool GLSurface::event(QEvent* event) {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!LocalFiles(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+        }
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList files = LocalFiles(drop->mimeData());
+        if (!files.isEmpty()) {
+            drop->acceptProposedAction();
+            emit FilesDropped(files);
+        }
+        return true;
+    }
     if (event->type() == QEvent::Enter) {
         emit PointerEntered();
     } else if (event->type() == QEvent::Leave) {

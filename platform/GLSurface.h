@@ -27,6 +27,8 @@ class GLSurface : public QWindow {
     void PointerEntered();
     void PointerLeft();
     void Exposed();
+    // Local files dropped onto the view.
+    void FilesDropped(const QStringList& paths);
 
   protected:
     void exposeEvent(QExposeEvent* event) override;

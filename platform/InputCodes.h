@@ -36,6 +36,7 @@ constexpr int KeyI = 73;
 constexpr int KeyK = 75;
 constexpr int KeyL = 76;
 constexpr int KeyM = 77;
+constexpr int KeyO = 79;
 constexpr int KeyR = 82;
 constexpr int KeyS = 83;
 constexpr int KeyU = 85;

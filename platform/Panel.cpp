@@ -34,6 +34,7 @@ TPanel::TPanel(const QString& caption, QWidget* parent)
     connect(surface_, &GLSurface::PointerEntered, this, &TPanel::PointerEntered);
     connect(surface_, &GLSurface::PointerLeft, this, &TPanel::PointerLeft);
     connect(surface_, &GLSurface::Exposed, this, &TPanel::Exposed);
+    connect(surface_, &GLSurface::FilesDropped, this, &TPanel::FilesDropped);
 }
 
 TDeviceContext TPanel::DeviceContext() const {

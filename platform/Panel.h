@@ -39,6 +39,8 @@ class TPanel : public QWidget {
     void PointerLeft();
     // The view came on screen: a frame drawn now shows.
     void Exposed();
+    // Local files dropped onto the view.
+    void FilesDropped(const QStringList& paths);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,238 @@
+#include "model/Model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr std::uint32_t kMagic = 0x4d435754;  // "TWCM"
+constexpr std::uint32_t kVersion = 1;
+// Far beyond any model a software renderer can show, small enough that no count can overflow.
+constexpr std::uint64_t kMaxElements = std::uint64_t(1) << 31;
+constexpr std::int32_t kMaxTextureSide = 16384;
+
+class TWriter {
+  public:
+    explicit TWriter(const TModelWriteFunction& write) : write_(write) {}
+    template <typename T>
+    void Value(T value) {
+        Bytes(&value, sizeof value);
+    }
+    template <typename T>
+    void Array(const std::vector<T>& values) {
+        Bytes(values.data(), values.size() * sizeof(T));
+    }
+    void Bytes(const void* data, std::size_t size) {
+        if (ok_ && size > 0) {
+            ok_ = write_(data, size);
+        }
+    }
+    bool Ok() const { return ok_; }
+
+  private:
+    const TModelWriteFunction& write_;
+    bool ok_ = true;
+};
+
+class TReader {
+  public:
+    explicit TReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    template <typename T>
+    bool Value(T& value) {
+        return Bytes(&value, sizeof value);
+    }
+    // `count` elements, checked against what is left before anything is allocated.
+    template <typename T>
+    bool Array(std::vector<T>& values, std::uint64_t count) {
+        if (count > kMaxElements || count * sizeof(T) > bytes_.size() - at_) {
+            return false;
+        }
+        values.resize(std::size_t(count));
+        return Bytes(values.data(), std::size_t(count) * sizeof(T));
+    }
+    bool AtEnd() const { return at_ == bytes_.size(); }
+
+  private:
+    bool Bytes(void* data, std::size_t size) {
+        if (size > bytes_.size() - at_) {
+            return false;
+        }
+        if (size > 0) {
+            std::memcpy(data, bytes_.data() + at_, size);
+        }
+        at_ += size;
+        return true;
+    }
+    std::span<const std::uint8_t> bytes_;
+    std::size_t at_ = 0;
+};
+
+void WriteMesh(TWriter& out, const TModelMesh& mesh) {
+    out.Value(mesh.colour);
+    out.Value(mesh.texture);
+    out.Value(std::uint32_t(mesh.VertexCount()));
+    out.Value(std::uint8_t(mesh.normals.empty() ? 0 : 1));
+    out.Value(std::uint8_t(mesh.texCoords.empty() ? 0 : 1));
+    out.Value(std::uint32_t(mesh.indices.size()));
+    out.Array(mesh.positions);
+    out.Array(mesh.normals);
+    out.Array(mesh.texCoords);
+    out.Array(mesh.indices);
+}
+
+bool ReadMesh(TReader& in, TModelMesh& mesh, std::size_t textures) {
+    std::uint32_t vertices = 0;
+    std::uint32_t indices = 0;
+    std::uint8_t hasNormals = 0;
+    std::uint8_t hasTexCoords = 0;
+    if (!in.Value(mesh.colour) || !in.Value(mesh.texture) || !in.Value(vertices) ||
+        !in.Value(hasNormals) || !in.Value(hasTexCoords) || !in.Value(indices)) {
+        return false;
+    }
+    if (mesh.texture < -1 || mesh.texture >= std::int64_t(textures) || indices % 3 != 0 ||
+        !in.Array(mesh.positions, std::uint64_t(vertices) * 3) ||
+        !in.Array(mesh.normals, hasNormals != 0 ? std::uint64_t(vertices) * 3 : 0) ||
+        !in.Array(mesh.texCoords, hasTexCoords != 0 ? std::uint64_t(vertices) * 2 : 0) ||
+        !in.Array(mesh.indices, indices)) {
+        return false;
+    }
+    // Drawing reads the arrays through the indices.
+    return std::all_of(mesh.indices.begin(), mesh.indices.end(),
+                       [vertices](std::uint32_t index) { return index < vertices; });
+}
+
+bool ReadTexture(TReader& in, TModelTexture& texture) {
+    if (!in.Value(texture.width) || !in.Value(texture.height)) {
+        return false;
+    }
+    if (texture.width <= 0 || texture.height <= 0 || texture.width > kMaxTextureSide ||
+        texture.height > kMaxTextureSide) {
+        return false;
+    }
+    return in.Array(texture.rgba, std::uint64_t(texture.width) * std::uint64_t(texture.height) * 4);
+}
+
+}  // namespace
+
+std::array<double, 3> TModelBounds::Centre() const {
+    return {(min[0] + max[0]) / 2, (min[1] + max[1]) / 2, (min[2] + max[2]) / 2};
+}
+
+double TModelBounds::Radius() const {
+    const double dx = max[0] - min[0];
+    const double dy = max[1] - min[1];
+    const double dz = max[2] - min[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz) / 2;
+}
+
+std::size_t TModel::TriangleCount() const {
+    std::size_t triangles = 0;
+    for (const TModelMesh& mesh : meshes) {
+        triangles += mesh.indices.size() / 3;
+    }
+    return triangles;
+}
+
+// Over the vertices that triangles use: an unused stray vertex must not shrink the model.
+TModelBounds TModel::Bounds() const {
+    TModelBounds bounds;
+    for (const TModelMesh& mesh : meshes) {
+        for (const std::uint32_t index : mesh.indices) {
+            const float* p = &mesh.positions[std::size_t(index) * 3];
+            for (int axis = 0; axis < 3; ++axis) {
+                if (!std::isfinite(p[axis])) {
+                    continue;
+                }
+                bounds.min[axis] = bounds.empty ? p[axis] : std::min<double>(bounds.min[axis], p[axis]);
+                bounds.max[axis] = bounds.empty ? p[axis] : std::max<double>(bounds.max[axis], p[axis]);
+            }
+            bounds.empty = false;
+        }
+    }
+    return bounds;
+}
+
+void FitModel(TModel& model, double edge) {
+    const TModelBounds bounds = model.Bounds();
+    if (bounds.empty) {
+        return;
+    }
+    const std::array<double, 3> centre = bounds.Centre();
+    double longest = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        longest = std::max(longest, bounds.max[axis] - bounds.min[axis]);
+    }
+    const double scale = longest > 0 && std::isfinite(longest) ? edge / longest : 1.0;
+    for (TModelMesh& mesh : model.meshes) {
+        for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+            mesh.positions[i] = float((mesh.positions[i] - centre[i % 3]) * scale);
+        }
+    }
+}
+
+bool SerializeModel(const TModel& model, const TModelWriteFunction& write) {
+    TWriter out(write);
+    out.Value(kMagic);
+    out.Value(kVersion);
+    out.Value(std::uint32_t(model.textures.size()));
+    out.Value(std::uint32_t(model.meshes.size()));
+    for (const TModelTexture& texture : model.textures) {
+        out.Value(texture.width);
+        out.Value(texture.height);
+        out.Array(texture.rgba);
+    }
+    for (const TModelMesh& mesh : model.meshes) {
+        WriteMesh(out, mesh);
+    }
+    return out.Ok();
+}
+
+std::vector<std::uint8_t> SerializeModel(const TModel& model) {
+    std::vector<std::uint8_t> bytes;
+    SerializeModel(model, [&bytes](const void* data, std::size_t size) {
+        const auto* begin = static_cast<const std::uint8_t*>(data);
+        bytes.insert(bytes.end(), begin, begin + size);
+        return true;
+    });
+    return bytes;
+}
+
+std::optional<TModel> DeserializeModel(std::span<const std::uint8_t> bytes, std::string& error) {
+    TReader in(bytes);
+    std::uint32_t magic = 0;
+    std::uint32_t version = 0;
+    std::uint32_t textures = 0;
+    std::uint32_t meshes = 0;
+    if (!in.Value(magic) || !in.Value(version) || magic != kMagic || version != kVersion ||
+        !in.Value(textures) || !in.Value(meshes)) {
+        error = "the importer's answer is not a model";
+        return std::nullopt;
+    }
+    TModel model;
+    // Each needs at least its fixed fields: the counts cannot ask for more than the bytes hold.
+    if (textures > bytes.size() / 8 || meshes > bytes.size() / 30) {
+        error = "the importer's answer is damaged";
+        return std::nullopt;
+    }
+    model.textures.resize(textures);
+    for (TModelTexture& texture : model.textures) {
+        if (!ReadTexture(in, texture)) {
+            error = "the importer's answer holds a damaged texture";
+            return std::nullopt;
+        }
+    }
+    model.meshes.resize(meshes);
+    for (TModelMesh& mesh : model.meshes) {
+        if (!ReadMesh(in, mesh, textures)) {
+            error = "the importer's answer holds a damaged mesh";
+            return std::nullopt;
+        }
+    }
+    if (!in.AtEnd()) {
+        error = "the importer's answer is longer than its model";
+        return std::nullopt;
+    }
+    return model;
+}

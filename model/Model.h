@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// A model as the views draw it: triangle meshes with their own colour and, optionally, a texture.
+// Plain data, no OpenGL: the importing process fills it and hands it over as bytes.
+
+struct TModelTexture {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> rgba;  // bottom row first, as OpenGL reads it
+};
+
+struct TModelMesh {
+    std::vector<float> positions;  // x, y, z per vertex
+    std::vector<float> normals;    // one per vertex, or empty
+    std::vector<float> texCoords;  // u, v per vertex, or empty
+    std::vector<std::uint32_t> indices;  // three per triangle
+    std::array<float, 4> colour{0.8f, 0.8f, 0.8f, 1.0f};
+    std::int32_t texture = -1;  // into TModel::textures
+
+    std::size_t VertexCount() const { return positions.size() / 3; }
+};
+
+struct TModelBounds {
+    std::array<double, 3> min{};
+    std::array<double, 3> max{};
+    bool empty = true;
+
+    std::array<double, 3> Centre() const;
+    double Radius() const;  // of the sphere around the box
+};
+
+struct TModel {
+    std::vector<TModelMesh> meshes;
+    std::vector<TModelTexture> textures;
+
+    std::size_t TriangleCount() const;
+    TModelBounds Bounds() const;
+};
+
+// The wire cube's edge: a model scaled to fit shows inside it.
+inline constexpr double kModelFitEdge = 20.0;
+
+// Moves the model so its bounding box is centred on the origin and scales it uniformly so that the
+// box's longest side is `edge` long. A model without extent is only moved.
+void FitModel(TModel& model, double edge = kModelFitEdge);
+
+// The model as one block of bytes and back. Reading checks every count against what is left, so
+// bytes from a broken importer give an error, never a wild allocation.
+using TModelWriteFunction = std::function<bool(const void* data, std::size_t size)>;
+bool SerializeModel(const TModel& model, const TModelWriteFunction& write);
+std::vector<std::uint8_t> SerializeModel(const TModel& model);
+std::optional<TModel> DeserializeModel(std::span<const std::uint8_t> bytes, std::string& error);

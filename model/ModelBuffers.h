@@ -1,0 +1,39 @@
+#pragma once
+
+#include <GL/gl.h>
+
+#include <array>
+#include <vector>
+
+#include "model/Model.h"
+
+// One view's OpenGL objects for a model: a vertex buffer per array and an index buffer per mesh,
+// and the textures. They belong to the context that was current when they were made; it must be
+// current again when they are drawn or destroyed.
+class TModelBuffers {
+  public:
+    TModelBuffers() = default;
+    TModelBuffers(const TModelBuffers&) = delete;
+    TModelBuffers& operator=(const TModelBuffers&) = delete;
+    ~TModelBuffers();
+
+    // False when OpenGL could not take the data (the buffers made so far are freed).
+    bool Upload(const TModel& model);
+    // One draw call per mesh, its colour through the current colour (the material's colour
+    // tracking decides what it sets). Lit on both faces: open meshes show no black backs.
+    void Draw() const;
+    bool Empty() const { return meshes_.empty(); }
+
+  private:
+    struct TMeshBuffers {
+        GLuint positions = 0, normals = 0, texCoords = 0, indices = 0;
+        GLsizei indexCount = 0;
+        GLuint texture = 0;
+        std::array<float, 4> colour{};
+    };
+    void Free();
+    void DrawMesh(const TMeshBuffers& mesh) const;
+
+    std::vector<TMeshBuffers> meshes_;
+    std::vector<GLuint> textures_;
+};
