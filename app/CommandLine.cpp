@@ -14,6 +14,26 @@ namespace {
 // Exit code of a command line the program does not understand, as shells expect.
 constexpr int kUsageError = 2;
 
+// A picture larger than this on a side would not fit in memory at ease (16384 x 16384 x 4 bytes
+// is a gigabyte).
+constexpr int kMaxPictureSide = 16384;
+
+std::optional<QSize> ParseSize(const QString& text) {
+    const QStringList parts = text.split('x');
+    if (parts.size() != 2) {
+        return std::nullopt;
+    }
+    bool widthOk = false;
+    bool heightOk = false;
+    const int width = parts[0].toInt(&widthOk);
+    const int height = parts[1].toInt(&heightOk);
+    if (!widthOk || !heightOk || width < 1 || height < 1 || width > kMaxPictureSide ||
+        height > kMaxPictureSide) {
+        return std::nullopt;
+    }
+    return QSize(width, height);
+}
+
 }  // namespace
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
@@ -43,12 +63,19 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption keepUnits(
         "keep-units",
         "Shows the model in its file's own coordinates instead of fitting it into the wire cube.");
+    const QCommandLineOption output(
+        "output",
+        "Writes one frame of both views side by side to <file> as a PNG and exits, without "
+        "showing a window (no display needed).",
+        "file");
+    const QCommandLineOption size("size", "With --output: the picture's size in pixels.", "WxH");
     const QCommandLineOption listFormats("list-formats",
                                          "Lists the model file types twincam reads and exits.");
-    parser.addOptions(
-        {help, version, skyBox, language, position, focalPoint, viewUp, keepUnits, listFormats});
-    parser.addPositionalArgument("FILE", "A 3D model to show in both views (glTF, OBJ, STL, PLY, "
-                                         "OFF, 3DS, DAE, FBX and more; see --list-formats).",
+    parser.addOptions({help, version, skyBox, language, position, focalPoint, viewUp, keepUnits,
+                       listFormats, output, size});
+    parser.addPositionalArgument("FILE",
+                                 "A 3D model to show in both views (glTF, OBJ, STL, PLY, "
+                                 "OFF, 3DS, DAE, FBX and more; see --list-formats).",
                                  "[FILE]");
     // "-skybox" is the option skybox, not the letters s, k, y ...; -h and -v are names too.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -92,6 +119,22 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         result.model = parser.positionalArguments().first();
     }
     result.keepUnits = parser.isSet(keepUnits);
+    result.picture = parser.value(output);
+    if (parser.isSet(output) && result.picture.isEmpty()) {
+        return refuse("--output needs the name of the picture to write.");
+    }
+    if (parser.isSet(size)) {
+        if (result.picture.isEmpty()) {
+            return refuse("--size goes with --output.");
+        }
+        const std::optional<QSize> parsed = ParseSize(parser.value(size));
+        if (!parsed) {
+            return refuse("--size needs WIDTHxHEIGHT, each 1 to " +
+                          QString::number(kMaxPictureSide) + " pixels, not '" + parser.value(size) +
+                          "'.");
+        }
+        result.pictureSize = *parsed;
+    }
     result.language = parser.value(language);
     if (result.language != "de" && result.language != "en") {
         return refuse("unknown language '" + result.language + "' (de or en).");

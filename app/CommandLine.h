@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +20,10 @@ struct TCommandLine {
     // Where both cameras start, when any of --camera-position, --camera-focal-point and
     // --camera-view-up was given (the others keep their start values).
     std::optional<TCameraPlacement> placement;
-    QString model;            // the model file to open, or empty
-    bool keepUnits = false;   // the model keeps its file's coordinates
+    QString model;           // the model file to open, or empty
+    bool keepUnits = false;  // the model keeps its file's coordinates
+    QString picture;         // --output: the PNG to write instead of showing the window
+    QSize pictureSize;       // --size: the picture's size; empty: the designed size
 };
 
 // Reads the arguments (the program's name first) without needing an application object.

@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPalette>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -130,8 +130,8 @@ void TForm1::CreateControls() {
     connect(idleWork_, &QTimer::timeout, this, [this] {
         if (!RunDeferredSlice()) {
             idleWork_->stop();
-    modelLoader_->Cancel();
-    FreeModelBuffers();
+            modelLoader_->Cancel();
+            FreeModelBuffers();
         }
     });
 }

@@ -1,6 +1,6 @@
 // The model the user opened: read in a child process, drawn by both views from their own buffers.
-#include <QDragEnterEvent>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -101,8 +101,8 @@ void TForm1::ChooseModel() {
     for (const std::string& extension : ReadableModelExtensions()) {
         patterns << "*." + QString::fromStdString(extension);
     }
-    const QString filter = tr("3D-Modelle (%1)").arg(patterns.join(' ')) + ";;" +
-                           tr("Alle Dateien (*)");
+    const QString filter =
+        tr("3D-Modelle (%1)").arg(patterns.join(' ')) + ";;" + tr("Alle Dateien (*)");
     const QString folder = modelPath_.isEmpty() ? QString() : QFileInfo(modelPath_).absolutePath();
     const QString path = QFileDialog::getOpenFileName(this, tr("Modell öffnen"), folder, filter);
     if (!path.isEmpty()) {
@@ -161,7 +161,8 @@ void TForm1::FreeModelBuffers() {
 }
 
 void TForm1::DrawModel(TCamera** cameraRef) const {
-    const TModelBuffers* buffers = cameraRef == CameraRefLeft ? modelLeft_.get() : modelRight_.get();
+    const TModelBuffers* buffers =
+        cameraRef == CameraRefLeft ? modelLeft_.get() : modelRight_.get();
     if (buffers != nullptr) {
         buffers->Draw();
     }

@@ -7,6 +7,7 @@
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
 #include "app/Language.h"
+#include "app/PictureOutput.h"
 #include "app/PropertyDialogs.h"
 #include "app/StartupTrace.h"
 #include "app/Unit1.h"
@@ -30,7 +31,6 @@ void Print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-
 // The importing child: `--import-model [--import-keep-units] -- PATH`.
 int RunImportChild(int argc, char** argv) {
     bool fit = true;
@@ -44,6 +44,26 @@ int RunImportChild(int argc, char** argv) {
     }
     std::fputs("usage\n", stderr);
     return 2;
+}
+
+// --output: no window, no display needed; Qt's off-screen platform and EGL's surfaceless one.
+int WritePictureAndExit(int argc, char** argv, const TCommandLine& commandLine) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The off-screen platform comments on what it leaves out (child windows); what goes wrong
+    // with the picture is said by the program itself.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    TApplication::PrepareEnvironment();
+    TApplication application(argc, argv);
+    UseLanguage(commandLine.language);
+    TPictureRequest request;
+    request.output = commandLine.picture;
+    request.size = commandLine.pictureSize;
+    request.model = commandLine.model;
+    request.keepUnits = commandLine.keepUnits;
+    request.placement = commandLine.placement;
+    request.skyBoxFolders =
+        SkyBoxFolders(commandLine.skyBox, QCoreApplication::applicationDirPath());
+    return WritePicture(request);
 }
 
 }  // namespace
@@ -60,10 +80,15 @@ int main(int argc, char** argv) {
         Print(stderr, commandLine.error);
         return commandLine.exitCode;
     }
+    if (!commandLine.picture.isEmpty()) {
+        return WritePictureAndExit(argc, argv, commandLine);
+    }
     TApplication::PreferX11OnWayland();
     // Qt would abort with advice that does not help; a box nobody sees would wait for ever.
     if (!TApplication::HasDisplay()) {
-        Print(stderr, "twincam: needs a display (X11 or Wayland) to show its window\n");
+        Print(stderr,
+              "twincam: needs a display (X11 or Wayland) to show its window; --output PIC.png "
+              "writes a picture without one\n");
         return 1;
     }
     TApplication::PrepareEnvironment();

@@ -145,8 +145,10 @@ TModelBounds TModel::Bounds() const {
                 if (!std::isfinite(p[axis])) {
                     continue;
                 }
-                bounds.min[axis] = bounds.empty ? p[axis] : std::min<double>(bounds.min[axis], p[axis]);
-                bounds.max[axis] = bounds.empty ? p[axis] : std::max<double>(bounds.max[axis], p[axis]);
+                bounds.min[axis] =
+                    bounds.empty ? p[axis] : std::min<double>(bounds.min[axis], p[axis]);
+                bounds.max[axis] =
+                    bounds.empty ? p[axis] : std::max<double>(bounds.max[axis], p[axis]);
             }
             bounds.empty = false;
         }

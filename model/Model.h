@@ -18,9 +18,9 @@ struct TModelTexture {
 };
 
 struct TModelMesh {
-    std::vector<float> positions;  // x, y, z per vertex
-    std::vector<float> normals;    // one per vertex, or empty
-    std::vector<float> texCoords;  // u, v per vertex, or empty
+    std::vector<float> positions;        // x, y, z per vertex
+    std::vector<float> normals;          // one per vertex, or empty
+    std::vector<float> texCoords;        // u, v per vertex, or empty
     std::vector<std::uint32_t> indices;  // three per triangle
     std::array<float, 4> colour{0.8f, 0.8f, 0.8f, 1.0f};
     std::int32_t texture = -1;  // into TModel::textures

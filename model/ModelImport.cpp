@@ -1,10 +1,10 @@
 #include "model/ModelImport.h"
 
 #include <assimp/GltfMaterial.h>
-#include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/Importer.hpp>
 
 #include <QFileInfo>
 #include <QImage>
@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr unsigned kPostProcessing =
-    aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_PreTransformVertices |
-    aiProcess_GenSmoothNormals | aiProcess_ValidateDataStructure;
+constexpr unsigned kPostProcessing = aiProcess_Triangulate | aiProcess_SortByPType |
+                                     aiProcess_PreTransformVertices | aiProcess_GenSmoothNormals |
+                                     aiProcess_ValidateDataStructure;
 // Normals are smoothed across edges up to this angle; sharper edges stay hard.
 constexpr float kCreaseAngleDegrees = 60.0f;
 
@@ -52,8 +52,8 @@ std::optional<TModelTexture> TextureFromImage(QImage image) {
 
 std::optional<TModelTexture> EmbeddedTexture(const aiTexture& embedded) {
     if (embedded.mHeight == 0) {  // a compressed file (PNG, JPEG) of mWidth bytes
-        return TextureFromImage(QImage::fromData(
-            reinterpret_cast<const uchar*>(embedded.pcData), int(embedded.mWidth)));
+        return TextureFromImage(QImage::fromData(reinterpret_cast<const uchar*>(embedded.pcData),
+                                                 int(embedded.mWidth)));
     }
     QImage image(int(embedded.mWidth), int(embedded.mHeight), QImage::Format_ARGB32);
     for (unsigned y = 0; y < embedded.mHeight; ++y) {
@@ -199,6 +199,13 @@ std::string ShortReason(const char* message) {
     return "damaged\t" + text;
 }
 
+// A file of points or lines only is sound, but leaves nothing once those are dropped.
+bool NothingToDraw(const char* message) {
+    const std::string text = message != nullptr ? message : "";
+    return text.find("No meshes remaining") != std::string::npos ||
+           text.find("contains no faces") != std::string::npos;
+}
+
 // What the child may use: a runaway allocation in the library ends with a failed allocation.
 void LimitResources() {
 #if !defined(__SANITIZE_ADDRESS__)
@@ -259,10 +266,12 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
         return std::nullopt;
     }
     importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, kCreaseAngleDegrees);
-    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
+                                aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     const aiScene* scene = importer.ReadFile(path, kPostProcessing);
     if (scene == nullptr) {
-        error = ShortReason(importer.GetErrorString());
+        error = NothingToDraw(importer.GetErrorString()) ? "no-triangles"
+                                                         : ShortReason(importer.GetErrorString());
         return std::nullopt;
     }
     TModel model = TModelBuilder(*scene, std::filesystem::path(path).parent_path()).Build();
@@ -291,7 +300,8 @@ int RunModelImport(const std::string& path, bool fit) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    const bool written = SerializeModel(
-        *model, [](const void* data, std::size_t size) { return WriteAll(STDOUT_FILENO, data, size); });
+    const bool written = SerializeModel(*model, [](const void* data, std::size_t size) {
+        return WriteAll(STDOUT_FILENO, data, size);
+    });
     return written ? 0 : 1;
 }

@@ -14,9 +14,8 @@ TModelLoader::TModelLoader(QObject* parent) : QObject(parent) {
     arguments_ = {ImportOption()};
     deadline_ = new QTimer(this);
     deadline_->setSingleShot(true);
-    connect(deadline_, &QTimer::timeout, this, [this] {
-        Fail(tr("nach %1 s nicht gelesen, abgebrochen").arg(timeLimitMs_ / 1000));
-    });
+    connect(deadline_, &QTimer::timeout, this,
+            [this] { Fail(tr("nach %1 s nicht gelesen, abgebrochen").arg(timeLimitMs_ / 1000)); });
 }
 
 TModelLoader::~TModelLoader() {

@@ -16,6 +16,11 @@ using TRenderingContext = TGLContext*;
 // RGB 8-8-8 (32-bit pixels), depth 24, no stencil, double-buffered, fixed-function pipeline.
 QSurfaceFormat ViewSurfaceFormat();
 
+// Pictures without a window (and without a display): every context made from now on is one of
+// EGL's surfaceless platform, drawing into a framebuffer object of its surface's size, and a swap
+// shows nothing. Call before the first context is made; false when EGL offers no such context.
+bool UseOffscreenContexts();
+
 // True when this platform can make OpenGL contexts at all.
 bool InitOpenGL();
 

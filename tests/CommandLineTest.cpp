@@ -64,7 +64,8 @@ TEST(CommandLine, WhatItDoesNotUnderstandGetsTheUsageOnStandardErrorAndCodeTwo) 
         {{"-hv"}, "Unknown option 'hv'."},
         {{"--skybox"}, "Missing value after '--skybox'."},
         {{"--language", "fr"}, "unknown language 'fr' (de or en)."},
-        {{"S-BK.jpg"}, "unexpected argument 'S-BK.jpg'."},
+        {{"a.obj", "b.obj"}, "unexpected argument 'b.obj' (one model file at a time)."},
+        {{"--size", "10x10"}, "--size goes with --output."},
     };
     for (const auto& c : cases) {
         const TCommandLine line = ParseCommandLine(QStringList{"twincam"} + c.arguments);

@@ -382,7 +382,8 @@ TEST(CommandLineProgram, WithoutADisplayOneLineAndCodeOne) {
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << what;
         EXPECT_EQ(process.exitCode(), 1) << what;
         EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
-                  "twincam: needs a display (X11 or Wayland) to show its window\n")
+                  "twincam: needs a display (X11 or Wayland) to show its window; --output PIC.png "
+                  "writes a picture without one\n")
             << what;
         EXPECT_EQ(process.readAllStandardOutput(), "") << what;
     }

@@ -1,56 +1,71 @@
-// Opening model files: read in a child process, shown in both views, every failure said.
+// Opening model files: read in a child process, shown in both views, every failure said, and
+// nothing the importer does can take the window down.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
-#include <QImage>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include "app/Unit1.h"
 #include "model/ModelLoader.h"
+#include "platform/MessageBox.h"
+#include "platform/Panel.h"
+#include "tests/ModelFiles.h"
 #include "tests/TestSupport.h"
 
 namespace {
 
-const char* const kBoxObj = R"(mtllib box.mtl
-usemtl orange
-v -5 -5 -5
-v 5 -5 -5
-v 5 5 -5
-v -5 5 -5
-v -5 -5 5
-v 5 -5 5
-v 5 5 5
-v -5 5 5
-f 1 3 2
-f 1 4 3
-f 5 6 7
-f 5 7 8
-f 1 2 6
-f 1 6 5
-f 4 8 7
-f 4 7 3
-f 1 5 8
-f 1 8 4
-f 2 3 7
-f 2 7 6
-)";
+using ModelFiles::Mtl;
+using ModelFiles::ObjBox;
 
-const char* const kBoxMtl = "newmtl orange\nKd 1.0 0.5 0.0\n";
+// A child that never answers, crashes, or answers garbage; the path comes last ("$2").
+const char* const kHang = "exec sleep 60";
+const char* const kCrash = "kill -SEGV $$";
+const char* const kGarbage = "head -c 100000 /dev/urandom";
+
+int DifferentPixels(const FrontBuffer& a, const FrontBuffer& b) {
+    int different = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            different += a.At(x, y) == b.At(x, y) ? 0 : 1;
+        }
+    }
+    return different;
+}
 
 class Model : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
+        previousSink =
+            SetMessageBoxSink([this](const QString&, const QString& text) { boxes << text; });
         form = std::make_unique<TForm1>();
         form->Timer1->stop();
+        UseProgram();
+        ASSERT_TRUE(ShowWithBothViews(*form));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenderPending(); }));
+    }
+    void TearDown() override {
+        form.reset();
+        SetMessageBoxSink(previousSink);
+    }
+
+    // The built program imports, as it does for itself.
+    void UseProgram() {
         form->ModelLoader()->SetImporter(QString(TWINCAM_BINARY_DIR) + "/twincam",
                                          {TModelLoader::ImportOption()});
-        ASSERT_TRUE(ShowWithBothViews(*form));
+    }
+    void UseShell(const char* script) {
+        form->ModelLoader()->SetImporter("/bin/sh", {"-c", script, "sh"});
     }
 
     QString Write(const QString& name, const QByteArray& bytes) {
@@ -61,28 +76,164 @@ class Model : public ::testing::Test {
         return path;
     }
 
+    // Opens and waits until the open ended; true when the model shows.
+    bool Open(const QString& path) {
+        QSignalSpy opened(form.get(), &TForm1::ModelOpened);
+        QSignalSpy failed(form.get(), &TForm1::ModelFailed);
+        form->OpenModel(path);
+        if (!QTest::qWaitFor([&] { return opened.size() + failed.size() > 0; }, 30000)) {
+            ADD_FAILURE() << "the open of " << path.toStdString() << " never ended";
+            return false;
+        }
+        if (!failed.isEmpty()) {
+            lastReason = failed.first().at(1).toString();
+        }
+        return opened.size() == 1;
+    }
+
+    std::pair<FrontBuffer, FrontBuffer> Views() {
+        form->FormPaint();
+        return {FrontBuffer(form->DCLeft, form->RCLeft), FrontBuffer(form->DCRight, form->RCRight)};
+    }
+
     QTemporaryDir folder;
     std::unique_ptr<TForm1> form;
+    TMessageBoxSink previousSink;
+    QStringList boxes;
+    QString lastReason;
 };
 
-TEST_F(Model, AnObjShowsInBothViews) {
-    Write("box.mtl", kBoxMtl);
-    const QString path = Write("box.obj", kBoxObj);
-    QSignalSpy opened(form.get(), &TForm1::ModelOpened);
-    QSignalSpy failed(form.get(), &TForm1::ModelFailed);
-    form->OpenModel(path);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() + failed.size() > 0; }, 20000));
-    ASSERT_EQ(failed.size(), 0) << failed.first().at(1).toString().toStdString();
-    EXPECT_TRUE(form->ModelShown());
-    EXPECT_EQ(form->windowTitle(), "box.obj - Form1");
-    // Orange from the file's material, in both views.
-    form->FormPaint();
-    for (const auto& [dc, rc] :
-         {std::pair{form->DCLeft, form->RCLeft}, std::pair{form->DCRight, form->RCRight}}) {
-        const FrontBuffer view(dc, rc);
-        EXPECT_GT(view.Count([](TRgb p) { return p.r > 2 * p.b + 40 && p.g > p.b + 20; }),
-                  view.Width() * view.Height() / 20);
+// Every format family draws the same box, which the fit makes fill the wire cube: each changes a
+// good part of both views.
+TEST_F(Model, EveryFormatShowsInBothViews) {
+    const auto before = Views();
+    Write("box.mtl", Mtl(QColor(255, 128, 0)));
+    const std::tuple<const char*, QByteArray> files[] = {
+        {"box.obj", ObjBox(1, "box.mtl")},
+        {"ascii.stl", ModelFiles::StlAsciiBox(1)},
+        {"binary.stl", ModelFiles::StlBinaryBox(1)},
+        {"ascii.ply", ModelFiles::PlyAsciiBox(1)},
+        {"binary.ply", ModelFiles::PlyBinaryBox(1)},
+        {"box.off", ModelFiles::OffBox(1)},
+        {"box.gltf", ModelFiles::GltfBox(1, QColor(0, 200, 0))},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const QString path = Write(name, bytes);
+        ASSERT_TRUE(Open(path)) << lastReason.toStdString();
+        EXPECT_EQ(form->ModelPath(), path);
+        EXPECT_EQ(form->windowTitle(), QString(name) + " - Form1");
+        const auto after = Views();
+        EXPECT_GT(DifferentPixels(before.first, after.first),
+                  before.first.Width() * before.first.Height() / 8);
+        EXPECT_GT(DifferentPixels(before.second, after.second),
+                  before.second.Width() * before.second.Height() / 8);
     }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+// The file's colour goes through the current colour; a texture embedded in a .glb shows.
+TEST_F(Model, TheFilesColourAndTextureShow) {
+    const auto orange = [](TRgb p) { return p.r > 2 * p.b + 40 && p.g > p.b + 20; };
+    const auto cyan = [](TRgb p) { return p.b > p.r + 80 && p.g > p.r + 60; };
+    Write("box.mtl", Mtl(QColor(255, 128, 0)));
+    ASSERT_TRUE(Open(Write("box.obj", ObjBox(5, "box.mtl"))));
+    auto [left, right] = Views();
+    EXPECT_GT(left.Count(orange), left.Width() * left.Height() / 10);
+    EXPECT_GT(right.Count(orange), right.Width() * right.Height() / 10);
+
+    ASSERT_TRUE(Open(Write("square.glb", ModelFiles::GlbTexturedSquare(5, QColor(0, 200, 255)))))
+        << lastReason.toStdString();
+    std::tie(left, right) = Views();
+    EXPECT_EQ(left.Count(orange), 0) << "the new model replaced the old";
+    EXPECT_GT(left.Count(cyan), left.Width() * left.Height() / 20);
+    EXPECT_GT(right.Count(cyan), right.Width() * right.Height() / 20);
+}
+
+// Each failure names the file and what is wrong, on standard error and in a box; the model shown
+// before stays.
+TEST_F(Model, AFileThatCannotBeShownSaysWhyAndKeepsTheModelShown) {
+    const QString good = Write("good.obj", ObjBox(1));
+    ASSERT_TRUE(Open(good));
+    const auto shown = Views();
+    QByteArray truncated = ModelFiles::StlBinaryBox(1);
+    truncated.chop(100);
+    const std::tuple<QString, QString> cases[] = {
+        {folder.filePath("missing.obj"), "Datei nicht gefunden"},
+        {folder.path(), "ein Ordner, keine Modelldatei"},
+        {Write("notes.xyz123", "1 2 3\n"), "unbekannter Dateityp (.xyz123)"},
+        {Write("empty.stl", ""), "die Datei ist leer"},
+        {Write("garbage.stl", "this is no model at all\n"), "beschädigt oder unvollständig"},
+        {Write("truncated.stl", truncated), "beschädigt oder unvollständig"},
+        {Write("points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n"), "keine Dreiecke darin"},
+        {Write("lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2 3\n"), "keine Dreiecke darin"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        boxes.clear();
+        StderrCapture stderrText;
+        EXPECT_FALSE(Open(path));
+        const QString said = QString::fromStdString(stderrText.Finish());
+        EXPECT_TRUE(lastReason.startsWith(reason)) << lastReason.toStdString();
+        EXPECT_EQ(said, "twincam: " + QDir::toNativeSeparators(path) + ": " + lastReason + "\n");
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.first().startsWith(QDir::toNativeSeparators(path)));
+        EXPECT_EQ(form->ModelPath(), good);
+        EXPECT_EQ(form->windowTitle(), "good.obj - Form1");
+    }
+    const auto after = Views();
+    EXPECT_EQ(DifferentPixels(shown.first, after.first), 0);
+}
+
+// A crash, a hang or garbage from the importing process fails only that open.
+TEST_F(Model, TheImportersFaultsFailOnlyTheOpen) {
+    const QString path = Write("box.obj", ObjBox(1));
+    form->ModelLoader()->SetTimeLimit(1500);
+    const std::tuple<const char*, const char*> faults[] = {
+        {kCrash, "der Import ist abgestürzt"},
+        {kHang, "nach 1 s nicht gelesen, abgebrochen"},
+        {kGarbage, "die Antwort des Imports ist beschädigt"},
+    };
+    for (const auto& [script, reason] : faults) {
+        SCOPED_TRACE(script);
+        UseShell(script);
+        StderrCapture quiet;
+        EXPECT_FALSE(Open(path));
+        quiet.Finish();
+        EXPECT_EQ(lastReason, reason);
+        EXPECT_FALSE(form->ModelShown());
+        EXPECT_FALSE(form->ModelLoading());
+    }
+    UseProgram();
+    EXPECT_TRUE(Open(path)) << "the window goes on opening files";
+}
+
+// A slow open shows a progress bar below the views; Esc ends it without a word.
+TEST_F(Model, EscEndsASlowOpenAndItsProgressBar) {
+    UseShell(kHang);
+    QSignalSpy failed(form.get(), &TForm1::ModelFailed);
+    form->OpenModel(Write("box.obj", ObjBox(1)));
+    EXPECT_FALSE(form->LoadProgress()->isVisible()) << "not for opens that end at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadProgress()->isVisible(); }, 3000));
+    EXPECT_TRUE(form->ModelLoading());
+    EXPECT_GE(form->LoadProgress()->y(), form->Panel1->geometry().bottom());
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form->ModelLoading());
+    EXPECT_FALSE(form->LoadProgress()->isVisible());
+    ProcessEventsFor(200);
+    EXPECT_TRUE(failed.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+// --keep-units: the file's own coordinates.
+TEST_F(Model, KeepUnitsLeavesTheFilesCoordinates) {
+    form->KeepModelUnits(true);
+    const auto before = Views();
+    ASSERT_TRUE(Open(Write("far.obj", ObjBox(0.01))));
+    const auto tiny = Views();
+    // A box of 0.02 units is a speck; fitted it would fill the cube.
+    EXPECT_LT(DifferentPixels(before.first, tiny.first),
+              tiny.first.Width() * tiny.first.Height() / 50);
 }
 
 }  // namespace

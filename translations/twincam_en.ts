@@ -277,6 +277,22 @@
 <context>
     <name>TForm1</name>
     <message>
+        <source>3D-Modelle (%1)</source>
+        <translation>3D models (%1)</translation>
+    </message>
+    <message>
+        <source>Alle Dateien (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Modell öffnen</source>
+        <translation>Open model</translation>
+    </message>
+    <message>
+        <source>zu groß für den Grafikspeicher</source>
+        <translation>too large for the graphics memory</translation>
+    </message>
+    <message>
         <source>bewegen Sie die Maus auf das Panel...</source>
         <translation>move the mouse onto the panel...</translation>
     </message>
@@ -459,6 +475,65 @@
     <message>
         <source>Bild gespeichert: %1</source>
         <translation>Picture saved: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TModelLoader</name>
+    <message>
+        <source>Datei nicht gefunden</source>
+        <translation>file not found</translation>
+    </message>
+    <message>
+        <source>ein Ordner, keine Modelldatei</source>
+        <translation>a folder, not a model file</translation>
+    </message>
+    <message>
+        <source>keine Leseberechtigung</source>
+        <translation>no permission to read it</translation>
+    </message>
+    <message>
+        <source>größer als die Grenze von %1 GiB</source>
+        <translation>larger than the limit of %1 GiB</translation>
+    </message>
+    <message>
+        <source>die Datei ist leer</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>unbekannter Dateityp (%1)</source>
+        <translation>unknown file type (%1)</translation>
+    </message>
+    <message>
+        <source>keine Dreiecke darin</source>
+        <translation>it holds no triangles</translation>
+    </message>
+    <message>
+        <source>braucht mehr Speicher, als der Import nutzen darf</source>
+        <translation>needs more memory than the import may use</translation>
+    </message>
+    <message>
+        <source>beschädigt oder unvollständig (%1)</source>
+        <translation>damaged or incomplete (%1)</translation>
+    </message>
+    <message>
+        <source>beschädigt oder unvollständig</source>
+        <translation>damaged or incomplete</translation>
+    </message>
+    <message>
+        <source>der Import ist abgestürzt</source>
+        <translation>the import crashed</translation>
+    </message>
+    <message>
+        <source>der Import startet nicht</source>
+        <translation>the import does not start</translation>
+    </message>
+    <message>
+        <source>nach %1 s nicht gelesen, abgebrochen</source>
+        <translation>not read within %1 s, stopped</translation>
+    </message>
+    <message>
+        <source>die Antwort des Imports ist beschädigt</source>
+        <translation>the import&apos;s answer is damaged</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,111 @@
+#include "app/PictureOutput.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <memory>
+
+#include "app/Unit1.h"
+#include "platform/Errors.h"
+#include "platform/MessageBox.h"
+#include "platform/Panel.h"
+
+namespace {
+
+// Runs the event loop until `done` or the time is up.
+template <typename Predicate>
+bool WaitFor(Predicate done, int milliseconds) {
+    const QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+// The window's size at which the views, side by side, make a picture of `size`: the right view
+// starts one pixel right of the left one and ends at the window's edge.
+QSize WindowSizeFor(const TForm1& form, const QSize& size) {
+    const int belowViews = form.height() - form.Panel1->height();
+    return {size.width() + 1, size.height() + belowViews};
+}
+
+bool Save(const QImage& picture, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
+        SayOnStandardError(
+            QString("cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int WritePicture(const TPictureRequest& request) {
+    if (!UseOffscreenContexts()) {
+        SayOnStandardError("cannot render off screen: EGL offers no OpenGL context");
+        return 1;
+    }
+    bool failed = false;
+    QString modelFailure;
+    // Nobody would see a box: what it says is said on standard error instead (once).
+    const TMessageBoxSink previousBox =
+        SetMessageBoxSink([&](const QString& caption, const QString& text) {
+            failed = true;
+            if (text != modelFailure) {
+                SayOnStandardError(caption + ": " + text);
+            }
+        });
+    const TErrorSink previousError = SetErrorSink([&](const QString& message) {
+        failed = true;
+        SayOnStandardError(message);
+    });
+    int result = 1;
+    {
+        auto form = std::make_unique<TForm1>(request.skyBoxFolders);
+        form->Timer1->stop();
+        if (!form->SkyBoxReport.isEmpty()) {
+            SayOnStandardError(form->SkyBoxReport);
+        }
+        if (request.placement) {
+            form->UseStartPlacement(*request.placement);
+        }
+        if (!request.size.isEmpty()) {
+            form->setMinimumSize(1, 1);
+            form->resize(WindowSizeFor(*form, request.size));
+        }
+        QObject::connect(form.get(), &TForm1::ModelFailed,
+                         [&](const QString& path, const QString& reason) {
+                             modelFailure = QDir::toNativeSeparators(path) + ": " + reason;
+                             failed = true;
+                         });
+        form->show();  // on the off-screen platform: shows nowhere, but lays the views out
+        if (!WaitFor([&] { return IsExposed(form->DCLeft) && IsExposed(form->DCRight); }, 10000)) {
+            SayOnStandardError("cannot render the views off screen");
+            failed = true;
+        }
+        if (!failed && !request.model.isEmpty()) {
+            form->KeepModelUnits(request.keepUnits);
+            form->OpenModel(request.model);
+            WaitFor([&] { return !form->ModelLoading(); }, 24 * 3600 * 1000);
+        }
+        if (!failed) {
+            const QImage picture = form->CaptureViews();
+            if (picture.isNull()) {
+                SayOnStandardError("cannot render the views off screen");
+            } else if (Save(picture, request.output)) {
+                result = 0;
+            }
+        }
+    }
+    SetErrorSink(previousError);
+    SetMessageBoxSink(previousBox);
+    return failed ? 1 : result;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+
+// Model files written by the tests themselves: a box from -h to +h on every axis (twelve
+// triangles, wound outward) in each format the program reads, and a textured square.
+namespace ModelFiles {
+
+QByteArray ObjBox(double h, const QString& mtlName = {});
+QByteArray Mtl(const QColor& diffuse);
+QByteArray StlAsciiBox(double h);
+QByteArray StlBinaryBox(double h);
+QByteArray PlyAsciiBox(double h);
+QByteArray PlyBinaryBox(double h);
+QByteArray OffBox(double h);
+// glTF with its buffer inline as a data URI, coloured by the base colour factor.
+QByteArray GltfBox(double h, const QColor& baseColour);
+// A binary glTF square facing +z, 2h wide, textured with an embedded PNG of one colour.
+QByteArray GlbTexturedSquare(double h, const QColor& texel);
+
+}  // namespace ModelFiles

@@ -1,0 +1,113 @@
+// `twincam [FILE] --output PIC.png [--size WxH]`: a picture of both views without a window, also
+// where there is no display at all.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <string>
+
+#include "tests/ModelFiles.h"
+
+namespace {
+
+struct TRun {
+    int exitCode = -1;
+    QString errors;
+};
+
+class PictureOutput : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    TRun Run(const QStringList& arguments, bool display) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!display) {
+            environment.remove("DISPLAY");
+            environment.remove("WAYLAND_DISPLAY");
+        }
+        environment.remove("QT_QPA_PLATFORM");
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder.path());
+        process.start(QString(TWINCAM_BINARY_DIR) + "/twincam", arguments);
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "twincam did not end";
+        }
+        EXPECT_EQ(process.readAllStandardOutput(), "");
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+
+    QString Write(const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    QTemporaryDir folder;
+};
+
+int DifferentPixels(const QImage& a, const QImage& b) {
+    int different = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            different += a.pixel(x, y) == b.pixel(x, y) ? 0 : 1;
+        }
+    }
+    return different;
+}
+
+// The same scene with and without a display; a model changes a good part of it; the size asked
+// for is the picture's size.
+TEST_F(PictureOutput, WritesBothViewsWithAndWithoutADisplay) {
+    const QString skyBox = TWINCAM_ASSETS_DIR;
+    const QString scene = folder.filePath("scene.png");
+    const TRun bare = Run({"--skybox", skyBox, "--output", scene}, false);
+    ASSERT_EQ(bare.exitCode, 0) << bare.errors.toStdString();
+    EXPECT_EQ(bare.errors, "");
+    const QImage scenePicture(scene);
+    EXPECT_EQ(scenePicture.size(), QSize(661, 465)) << "the views at the designed size";
+
+    const QString onDisplay = folder.filePath("display.png");
+    ASSERT_EQ(Run({"--skybox", skyBox, "--output", onDisplay}, true).exitCode, 0);
+    EXPECT_EQ(DifferentPixels(scenePicture, QImage(onDisplay)), 0);
+
+    const QString model = Write("box.stl", ModelFiles::StlBinaryBox(1));
+    const QString withModel = folder.filePath("model.png");
+    const TRun run =
+        Run({model, "--skybox", skyBox, "--output", withModel, "--size", "400x300"}, false);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QImage picture(withModel);
+    EXPECT_EQ(picture.size(), QSize(400, 300));
+    const QImage sceneSmall =
+        QImage(scenePicture).scaled(400, 300);  // only to compare the amount that changed
+    EXPECT_GT(DifferentPixels(picture, sceneSmall), 400 * 300 / 4);
+}
+
+TEST_F(PictureOutput, AFailureSaysWhyAndExitsOne) {
+    const QString missing = folder.filePath("missing.obj");
+    const TRun noModel = Run({missing, "--output", folder.filePath("a.png")}, false);
+    EXPECT_EQ(noModel.exitCode, 1);
+    EXPECT_EQ(noModel.errors, "twincam: " + missing + ": Datei nicht gefunden\n");
+    EXPECT_FALSE(QFile::exists(folder.filePath("a.png")));
+
+    const TRun unwritable = Run({"--output", folder.filePath("no/such/folder/b.png")}, false);
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_TRUE(unwritable.errors.startsWith("twincam: cannot write "))
+        << unwritable.errors.toStdString();
+
+    for (const char* size : {"0x10", "10", "axb", "20000x10", "-5x5"}) {
+        const TRun badSize = Run({"--output", folder.filePath("c.png"), "--size", size}, false);
+        EXPECT_EQ(badSize.exitCode, 2) << size;
+        EXPECT_TRUE(badSize.errors.contains("--size")) << size;
+    }
+}
+
+}  // namespace
