@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 jobs=${2:-$(nproc)}
-folders=(app camera scene lighting dialogs platform tests bench tools fuzz)
+folders=(app camera scene lighting dialogs platform model tests bench tools fuzz)
 
 mapfile -t sources < <(git ls-files -- "${folders[@]/%//*.cpp}" "${folders[@]/%//*.h}")
 clang-format --dry-run --Werror "${sources[@]}"

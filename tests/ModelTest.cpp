@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/Unit1.h"
+#include "camera/Camera.h"
 #include "model/ModelLoader.h"
 #include "platform/MessageBox.h"
 #include "platform/Panel.h"
@@ -234,6 +235,24 @@ TEST_F(Model, KeepUnitsLeavesTheFilesCoordinates) {
     // A box of 0.02 units is a speck; fitted it would fill the cube.
     EXPECT_LT(DifferentPixels(before.first, tiny.first),
               tiny.first.Width() * tiny.first.Height() / 50);
+}
+
+}  // namespace
+
+namespace {
+
+// F frames the model where it is: its bounding sphere's centre becomes the point of rotation.
+TEST_F(Model, FFramesTheModelNotTheCube) {
+    form->KeepModelUnits(true);
+    ASSERT_TRUE(Open(Write("aside.obj",
+                           "v 29 -1 -1\nv 31 -1 -1\nv 30 1 -1\nv 30 0 1\n"
+                           "f 1 2 3\nf 1 2 4\nf 2 3 4\nf 3 1 4\n")));
+    QTest::keyClick(form.get(), Qt::Key_F);
+    for (const TCamera* camera : {form->CameraLeft, form->CameraRight}) {
+        EXPECT_NEAR(camera->PointOfRotation.x, 30, 1e-9);
+        EXPECT_NEAR(camera->PointOfRotation.y, 0, 1e-9);
+        EXPECT_NEAR(camera->PointOfRotation.z, 0, 1e-9);
+    }
 }
 
 }  // namespace
