@@ -7,7 +7,7 @@ TEST_ENV = QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR=$(CURDIR)
 # Room for the 1600 x 1200 window of the benchmarks.
 XVFB = xvfb-run -a -s "-screen 0 1920x1200x24 -noreset"
 
-.PHONY: all deps build run install package screenshot test test-repeat bench test-asan lint skybox fuzz clean
+.PHONY: all deps build run install package screenshot test test-repeat bench test-asan lint skybox fuzz fuzz-models clean
 
 all: build
 
@@ -91,6 +91,25 @@ fuzz: build
 	    -rss_limit_mb=4096 -artifact_prefix=$(FUZZ_DIR)/ \
 	    $(FUZZ_DIR)/corpus/$$kind $(FUZZ_DIR)/seeds/$$kind || exit 1; \
 	done
+
+# Fuzzes the model import of each file type, and the window's reading of the importer's answer,
+# for FUZZ_SECONDS each (FUZZ_JOBS at once). A crash of the import library is counted and the
+# run goes on: in the program it ends only the importing child. Findings land in $(FUZZ_DIR)/.
+MODEL_KINDS ?= obj stl ply off gltf glb answer
+FUZZ_JOBS ?= 1
+fuzz-models: deps
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DTWINCAM_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target write_model_seeds \
+	  $(addprefix fuzz_model_,$(MODEL_KINDS))
+	rm -rf $(FUZZ_DIR)/model-seeds && $(FUZZ_DIR)/write_model_seeds $(FUZZ_DIR)/model-seeds
+	printf '%s\n' $(MODEL_KINDS) | xargs -P $(FUZZ_JOBS) -I{} sh -c '\
+	  mkdir -p $(FUZZ_DIR)/model-corpus/{} $(FUZZ_DIR)/model-seeds/{} && \
+	  $(FUZZ_DIR)/fuzz_model_{} -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=20 \
+	    -rss_limit_mb=4096 -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/model-{}- \
+	    $(FUZZ_DIR)/model-corpus/{} $(FUZZ_DIR)/model-seeds/{} > $(FUZZ_DIR)/model-{}.log 2>&1; \
+	  tail -n 3 $(FUZZ_DIR)/model-{}.log'
 
 # Draws the sky box anew into assets/ (the committed faces come from this).
 skybox: build

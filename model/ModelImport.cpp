@@ -1,5 +1,7 @@
 #include "model/ModelImport.h"
 
+#include "model/PlyReader.h"
+
 #include <assimp/GltfMaterial.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -206,6 +209,29 @@ bool NothingToDraw(const char* message) {
            text.find("contains no faces") != std::string::npos;
 }
 
+// The first bytes of a file: enough for a PLY header's element lines.
+std::string Head(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string head(4096, '\0');
+    file.read(head.data(), std::streamsize(head.size()));
+    head.resize(std::size_t(file.gcount()));
+    return head;
+}
+
+std::optional<TModel> Finished(std::optional<TModel> model, bool fit, std::string& error) {
+    if (!model) {
+        return std::nullopt;
+    }
+    if (model->TriangleCount() == 0 || model->Bounds().empty) {
+        error = "no-triangles";
+        return std::nullopt;
+    }
+    if (fit) {
+        FitModel(*model);
+    }
+    return model;
+}
+
 // What the child may use: a runaway allocation in the library ends with a failed allocation.
 void LimitResources() {
 #if !defined(__SANITIZE_ADDRESS__)
@@ -265,6 +291,9 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
         error = "unknown-type\t" + extension;
         return std::nullopt;
     }
+    if (extension == ".ply" && PlyHasTriangleStrips(Head(path))) {
+        return Finished(ReadPlyWithStrips(path, error), fit, error);
+    }
     importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, kCreaseAngleDegrees);
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                 aiPrimitiveType_POINT | aiPrimitiveType_LINE);
@@ -274,15 +303,8 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
                                                          : ShortReason(importer.GetErrorString());
         return std::nullopt;
     }
-    TModel model = TModelBuilder(*scene, std::filesystem::path(path).parent_path()).Build();
-    if (model.TriangleCount() == 0 || model.Bounds().empty) {
-        error = "no-triangles";
-        return std::nullopt;
-    }
-    if (fit) {
-        FitModel(model);
-    }
-    return model;
+    return Finished(TModelBuilder(*scene, std::filesystem::path(path).parent_path()).Build(), fit,
+                    error);
 }
 
 int RunModelImport(const std::string& path, bool fit) {

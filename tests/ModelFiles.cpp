@@ -155,6 +155,45 @@ QByteArray PlyBinaryBox(double h) {
     return bytes;
 }
 
+QByteArray PlyStripsBox(double h, bool binary) {
+    // Each face a, b, c, d (counter-clockwise) as the strip a, b, d, c.
+    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                             {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+    std::vector<int> strips;
+    for (const auto& q : quads) {
+        if (!strips.empty()) {
+            strips.push_back(-1);
+        }
+        strips.insert(strips.end(), {q[0], q[1], q[3], q[2]});
+    }
+    QByteArray bytes = QByteArray("ply\nformat ") + (binary ? "binary_little_endian" : "ascii") +
+                       " 1.0\nelement vertex 8\nproperty float x\nproperty float y\n"
+                       "property float z\nelement tristrips 1\n"
+                       "property list int int vertex_indices\nend_header\n";
+    for (const TCorner& c : Corners(h)) {
+        if (binary) {
+            Append(bytes, c.x);
+            Append(bytes, c.y);
+            Append(bytes, c.z);
+        } else {
+            bytes += Number(c.x) + " " + Number(c.y) + " " + Number(c.z) + "\n";
+        }
+    }
+    if (binary) {
+        Append(bytes, std::int32_t(strips.size()));
+        for (const int i : strips) {
+            Append(bytes, std::int32_t(i));
+        }
+    } else {
+        bytes += QByteArray::number(qsizetype(strips.size()));
+        for (const int i : strips) {
+            bytes += " " + QByteArray::number(i);
+        }
+        bytes += "\n";
+    }
+    return bytes;
+}
+
 QByteArray OffBox(double h) {
     QByteArray text = "OFF\n8 12 0\n";
     for (const TCorner& c : Corners(h)) {

@@ -15,6 +15,8 @@ QByteArray StlBinaryBox(double h);
 QByteArray PlyAsciiBox(double h);
 QByteArray PlyBinaryBox(double h);
 QByteArray OffBox(double h);
+// The box's faces as triangle strips, one per face, restarted by -1.
+QByteArray PlyStripsBox(double h, bool binary);
 // glTF with its buffer inline as a data URI, coloured by the base colour factor.
 QByteArray GltfBox(double h, const QColor& baseColour);
 // A binary glTF square facing +z, 2h wide, textured with an embedded PNG of one colour.

@@ -116,6 +116,8 @@ TEST_F(Model, EveryFormatShowsInBothViews) {
         {"ascii.ply", ModelFiles::PlyAsciiBox(1)},
         {"binary.ply", ModelFiles::PlyBinaryBox(1)},
         {"box.off", ModelFiles::OffBox(1)},
+        {"strips.ply", ModelFiles::PlyStripsBox(1, false)},
+        {"binary-strips.ply", ModelFiles::PlyStripsBox(1, true)},
         {"box.gltf", ModelFiles::GltfBox(1, QColor(0, 200, 0))},
     };
     for (const auto& [name, bytes] : files) {
@@ -167,6 +169,9 @@ TEST_F(Model, AFileThatCannotBeShownSaysWhyAndKeepsTheModelShown) {
         {Write("garbage.stl", "this is no model at all\n"), "beschädigt oder unvollständig"},
         {Write("truncated.stl", truncated), "beschädigt oder unvollständig"},
         {Write("points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n"), "keine Dreiecke darin"},
+        {Write("bad-strip.ply",
+               QByteArray(ModelFiles::PlyStripsBox(1, false)).replace(" 6\n", " 60\n")),
+         "beschädigt oder unvollständig"},
         {Write("lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2 3\n"), "keine Dreiecke darin"},
     };
     for (const auto& [path, reason] : cases) {

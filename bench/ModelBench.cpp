@@ -1,0 +1,177 @@
+// Models: opening a 1 M-triangle file until it shows, beside the import library's own raw
+// import of it; and a frame with it open, beside a bare draw of the same buffers.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <assimp/Importer.hpp>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "bench/BenchSupport.h"
+#include "camera/Camera.h"
+#include "model/ModelBuffers.h"
+#include "model/ModelImport.h"
+#include "model/ModelLoader.h"
+
+namespace {
+
+constexpr int kTriangles = 1000000;
+
+// A bumpy sphere of about kTriangles triangles as binary STL, written once per run.
+QString BumpySphereStl() {
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        const int segments = int(std::sqrt(double(kTriangles)));
+        const int rings = kTriangles / (2 * segments);
+        std::vector<float> points;
+        for (int i = 0; i <= rings; ++i) {
+            const double theta = M_PI * i / rings;
+            for (int j = 0; j < segments; ++j) {
+                const double phi = 2 * M_PI * j / segments;
+                const double r = 1 + 0.05 * std::sin(7 * theta) * std::sin(9 * phi);
+                points.insert(points.end(), {float(r * std::sin(theta) * std::cos(phi)),
+                                             float(r * std::cos(theta)),
+                                             float(r * std::sin(theta) * std::sin(phi))});
+            }
+        }
+        QByteArray bytes(80, ' ');
+        const auto append = [&bytes](const void* data, std::size_t size) {
+            bytes.append(static_cast<const char*>(data), qsizetype(size));
+        };
+        const std::uint32_t count = std::uint32_t(2 * rings * segments);
+        append(&count, 4);
+        const float normal[3] = {0, 0, 0};
+        const std::uint16_t attribute = 0;
+        for (int i = 0; i < rings; ++i) {
+            for (int j = 0; j < segments; ++j) {
+                const int a = i * segments + j;
+                const int b = i * segments + (j + 1) % segments;
+                for (const int* t : {std::array{a, a + segments, b}.data(),
+                                     std::array{b, a + segments, b + segments}.data()}) {
+                    append(normal, sizeof normal);
+                    for (int k = 0; k < 3; ++k) {
+                        append(&points[std::size_t(t[k]) * 3], 12);
+                    }
+                    append(&attribute, 2);
+                }
+            }
+        }
+        const QString file = folder.filePath("bumpy-sphere.stl");
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+            return QString();
+        }
+        return file;
+    }();
+    return path;
+}
+
+double PeakOfChildrenMb() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+double PeakOfSelfMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+}  // namespace
+
+// The floor of a load: the library reads the file, no post-processing.
+static void BM_ModelRawImport(benchmark::State& state) {
+    const std::string path = BumpySphereStl().toStdString();
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        benchmark::DoNotOptimize(importer.ReadFile(path, 0));
+    }
+    state.counters["peak_MB"] = PeakOfSelfMb();
+}
+BENCHMARK(BM_ModelRawImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// From the open to the model in both views on screen.
+static void BM_ModelOpen(benchmark::State& state) {
+    const QString path = BumpySphereStl();
+    TForm1& form = ShownForm();
+    form.ModelLoader()->SetImporter(QString(TWINCAM_BINARY_DIR) + "/twincam",
+                                    {TModelLoader::ImportOption()});
+    for (auto _ : state) {
+        QSignalSpy opened(&form, &TForm1::ModelOpened);
+        form.OpenModel(path);
+        while (opened.isEmpty() || form.RenderPending()) {
+            if (!form.ModelLoading() && opened.isEmpty()) {
+                state.SkipWithError("the model did not open");
+                return;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+    }
+    state.counters["child_peak_MB"] = PeakOfChildrenMb();
+}
+BENCHMARK(BM_ModelOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A frame of both views with the model open (opened by BM_ModelOpen).
+static void BM_ModelFrame(benchmark::State& state) {
+    TForm1& form = ShownForm();
+    if (!form.ModelShown()) {
+        state.SkipWithError("no model open");
+        return;
+    }
+    for (auto _ : state) {
+        form.FormPaint();
+    }
+}
+BENCHMARK(BM_ModelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of that frame: the same model's buffers drawn alone in both contexts.
+static void BM_BareModelDraw(benchmark::State& state) {
+    TForm1& form = ShownForm();
+    std::string error;
+    const std::optional<TModel> model =
+        ImportModelFile(BumpySphereStl().toStdString(), true, error);
+    if (!model) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const struct {
+        TDeviceContext dc;
+        TRenderingContext rc;
+    } views[] = {{form.DCLeft, form.RCLeft}, {form.DCRight, form.RCRight}};
+    std::vector<std::unique_ptr<TModelBuffers>> buffers;
+    for (const auto& view : views) {
+        MakeCurrent(view.dc, view.rc);
+        buffers.push_back(std::make_unique<TModelBuffers>());
+        buffers.back()->Upload(*model);
+    }
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            MakeCurrent(views[i].dc, views[i].rc);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            form.CameraLeft->ApplyView();
+            buffers[i]->Draw();
+            glFinish();
+            SwapBuffers(views[i].dc);
+        }
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        MakeCurrent(views[i].dc, views[i].rc);
+        buffers[i].reset();
+    }
+}
+BENCHMARK(BM_BareModelDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
