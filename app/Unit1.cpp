@@ -130,8 +130,6 @@ void TForm1::CreateControls() {
     connect(idleWork_, &QTimer::timeout, this, [this] {
         if (!RunDeferredSlice()) {
             idleWork_->stop();
-            modelLoader_->Cancel();
-            FreeModelBuffers();
         }
     });
 }
@@ -518,6 +516,8 @@ void TForm1::FormDestroy() {
     }
     destroyed_ = true;
     idleWork_->stop();
+    modelLoader_->Cancel();
+    FreeModelBuffers();
     // Each field is emptied before its camera goes, so nothing can reach a freed one.
     delete std::exchange(CameraLeft, nullptr);
     delete std::exchange(CameraRight, nullptr);

@@ -116,9 +116,6 @@ void TForm1::ShowModel(std::shared_ptr<const TModel> model, const QString& path)
     auto left = std::make_unique<TModelBuffers>();
     auto right = std::make_unique<TModelBuffers>();
     bool uploaded = true;
-    // Mesa drew nothing from buffers made before display lists that were compiled after them
-    // (the glyphs start-up leaves for idle time): those come first.
-    FinishDeferredWork();
     for (const auto& [dc, rc, buffers] :
          {std::tuple{DCLeft, RCLeft, left.get()}, std::tuple{DCRight, RCRight, right.get()}}) {
         if (rc != nullptr && MakeCurrent(dc, rc)) {

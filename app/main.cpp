@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
 #include "app/Language.h"
@@ -39,7 +41,11 @@ int RunImportChild(int argc, char** argv) {
         if (argument == TModelLoader::KeepUnitsOption().toStdString()) {
             fit = false;
         } else if (argument == "--" && i + 1 == argc - 1) {
-            return RunModelImport(argv[i + 1], fit);
+            // Ends at once: freeing a large model costs time nobody waits for, and what the
+            // library leaves allocated (it does, on some damaged files) ends with the process.
+            const int code = RunModelImport(argv[i + 1], fit);
+            std::fflush(nullptr);
+            _exit(code);
         }
     }
     std::fputs("usage\n", stderr);

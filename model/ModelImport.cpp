@@ -1,5 +1,6 @@
 #include "model/ModelImport.h"
 
+#include "model/ModelNormals.h"
 #include "model/PlyReader.h"
 
 #include <assimp/GltfMaterial.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,7 +28,7 @@
 namespace {
 
 constexpr unsigned kPostProcessing = aiProcess_Triangulate | aiProcess_SortByPType |
-                                     aiProcess_PreTransformVertices | aiProcess_GenSmoothNormals |
+                                     aiProcess_PreTransformVertices |
                                      aiProcess_ValidateDataStructure;
 // Normals are smoothed across edges up to this angle; sharper edges stay hard.
 constexpr float kCreaseAngleDegrees = 60.0f;
@@ -106,6 +108,7 @@ class TModelBuilder {
         if (mesh.indices.empty()) {
             return;
         }
+        AddMissingNormals(mesh, kCreaseAngleDegrees);
         if (source.mMaterialIndex < scene_.mNumMaterials) {
             ApplyMaterial(*scene_.mMaterials[source.mMaterialIndex], mesh);
         }
@@ -122,6 +125,12 @@ class TModelBuilder {
     }
 
     void ApplyMaterial(const aiMaterial& material, TModelMesh& mesh) {
+        aiString name;
+        // The library's stand-in for a file without materials is white; ours stays grey.
+        if (material.Get(AI_MATKEY_NAME, name) == AI_SUCCESS &&
+            std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) == 0) {
+            return;
+        }
         aiColor4D colour;
         if (material.Get(AI_MATKEY_BASE_COLOR, colour) == AI_SUCCESS ||
             material.Get(AI_MATKEY_COLOR_DIFFUSE, colour) == AI_SUCCESS) {
@@ -232,6 +241,25 @@ std::optional<TModel> Finished(std::optional<TModel> model, bool fit, std::strin
     return model;
 }
 
+// Normals of zero length (STL files often leave their facet normals zero) light nothing: such a
+// mesh gets normals made for it as if the file gave none.
+void DropUnusableNormals(const aiScene& scene) {
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        aiMesh& mesh = *scene.mMeshes[m];
+        if (mesh.mNormals == nullptr) {
+            continue;
+        }
+        for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+            const float length = mesh.mNormals[v].Length();
+            if (!(length > 1e-6f) || !std::isfinite(length)) {
+                delete[] mesh.mNormals;
+                mesh.mNormals = nullptr;
+                break;
+            }
+        }
+    }
+}
+
 // What the child may use: a runaway allocation in the library ends with a failed allocation.
 void LimitResources() {
 #if !defined(__SANITIZE_ADDRESS__)
@@ -298,6 +326,9 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                 aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     const aiScene* scene = importer.ReadFile(path, kPostProcessing);
+    if (scene != nullptr) {
+        DropUnusableNormals(*scene);
+    }
     if (scene == nullptr) {
         error = NothingToDraw(importer.GetErrorString()) ? "no-triangles"
                                                          : ShortReason(importer.GetErrorString());

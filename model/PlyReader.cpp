@@ -1,5 +1,7 @@
 #include "model/PlyReader.h"
 
+#include "model/ModelNormals.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -324,29 +326,11 @@ class TPlyBuilder {
         return true;
     }
 
-    // The file's normals, else each vertex's the sum of its triangles' (weighted by area).
     void AddNormals() {
         if (fileNormals_.size() == mesh_.positions.size()) {
             mesh_.normals = std::move(fileNormals_);
-            return;
         }
-        mesh_.normals.assign(mesh_.positions.size(), 0.0f);
-        const auto at = [this](std::uint32_t i, int axis) {
-            return mesh_.positions[std::size_t(i) * 3 + std::size_t(axis)];
-        };
-        for (std::size_t t = 0; t + 2 < mesh_.indices.size(); t += 3) {
-            const std::uint32_t a = mesh_.indices[t], b = mesh_.indices[t + 1],
-                                c = mesh_.indices[t + 2];
-            const float u[3] = {at(b, 0) - at(a, 0), at(b, 1) - at(a, 1), at(b, 2) - at(a, 2)};
-            const float v[3] = {at(c, 0) - at(a, 0), at(c, 1) - at(a, 1), at(c, 2) - at(a, 2)};
-            const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
-                                u[0] * v[1] - u[1] * v[0]};
-            for (const std::uint32_t corner : {a, b, c}) {
-                for (int axis = 0; axis < 3; ++axis) {
-                    mesh_.normals[std::size_t(corner) * 3 + std::size_t(axis)] += n[axis];
-                }
-            }
-        }
+        AddMissingNormals(mesh_, 60.0);
     }
 
     std::size_t bodyBytes_;

@@ -261,3 +261,35 @@ TEST_F(Model, FFramesTheModelNotTheCube) {
 }
 
 }  // namespace
+
+namespace {
+
+// A model opened while start-up's idle work (mipmaps, glyphs) still runs stays when it ends.
+TEST(ModelAtStart, AModelOpenedBeforeTheIdleWorkEndsStays) {
+    TForm1 form;
+    form.Timer1->stop();
+    form.ModelLoader()->SetImporter(QString(TWINCAM_BINARY_DIR) + "/twincam",
+                                    {TModelLoader::ImportOption()});
+    QTemporaryDir folder;
+    QFile file(folder.filePath("box.obj"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ObjBox(1));
+    file.close();
+    QSignalSpy opened(&form, &TForm1::ModelOpened);
+    // The idle work starts with the first frame on screen: before the window shows, it waits.
+    form.OpenModel(file.fileName());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 30000));
+    ASSERT_TRUE(form.DeferredWorkPending());
+    ASSERT_TRUE(ShowWithBothViews(form));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.DeferredWorkPending(); }, 30000));
+    ProcessEventsFor(300);  // the idle timer's last turn, which finds nothing left
+    EXPECT_TRUE(form.ModelShown());
+    form.FormPaint();
+    const FrontBuffer left(form.DCLeft, form.RCLeft);
+    // The fitted box fills the wire cube: grey over a good part of the view.
+    const int grey =
+        left.Count([](TRgb p) { return p.r == p.g && p.g == p.b && p.r > 100 && p.r < 250; });
+    EXPECT_GT(grey, left.Width() * left.Height() / 10);
+}
+
+}  // namespace
