@@ -60,8 +60,9 @@ QString BumpySphereStl() {
             for (int j = 0; j < segments; ++j) {
                 const int a = i * segments + j;
                 const int b = i * segments + (j + 1) % segments;
-                for (const int* t : {std::array{a, a + segments, b}.data(),
-                                     std::array{b, a + segments, b + segments}.data()}) {
+                const std::array<std::array<int, 3>, 2> triangles{
+                    {{a, a + segments, b}, {b, a + segments, b + segments}}};
+                for (const std::array<int, 3>& t : triangles) {
                     append(normal, sizeof normal);
                     for (int k = 0; k < 3; ++k) {
                         append(&points[std::size_t(t[k]) * 3], 12);
@@ -70,7 +71,7 @@ QString BumpySphereStl() {
                 }
             }
         }
-        const QString file = folder.filePath("bumpy-sphere.stl");
+        QString file = folder.filePath("bumpy-sphere.stl");
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
             return QString();
