@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPalette>
 #include <QProgressBar>
 #include <QScopeGuard>
@@ -744,7 +745,12 @@ void TForm1::ApplyLighting(TMyLight* light, TMyMaterial* material) {
     }
 }
 
-void TForm1::paintEvent(QPaintEvent*) {
+void TForm1::paintEvent(QPaintEvent* event) {
+    // A control repainting itself (the load's progress bar animates) leaves the views alone.
+    if (!event->region().intersects(Panel1->geometry()) &&
+        !event->region().intersects(Panel2->geometry())) {
+        return;
+    }
     RunGuarded([this] { FormPaint(); });
 }
 

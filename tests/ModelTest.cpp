@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -223,6 +224,10 @@ TEST_F(Model, EscEndsASlowOpenAndItsProgressBar) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadProgress()->isVisible(); }, 3000));
     EXPECT_TRUE(form->ModelLoading());
     EXPECT_GE(form->LoadProgress()->y(), form->Panel1->geometry().bottom());
+    // Its animation repaints the bar only: the views are not drawn again meanwhile.
+    const std::uint64_t frames = form->FramesShown();
+    ProcessEventsFor(500);
+    EXPECT_EQ(form->FramesShown(), frames);
     QTest::keyClick(form.get(), Qt::Key_Escape);
     EXPECT_FALSE(form->ModelLoading());
     EXPECT_FALSE(form->LoadProgress()->isVisible());
