@@ -315,16 +315,6 @@ std::vector<std::vector<std::uint8_t>> BoundTextureLevels() {
     }
 }
 
-int DifferentPixels(const FrontBuffer& a, const FrontBuffer& b) {
-    int different = 0;
-    for (int y = 0; y < a.Height(); ++y) {
-        for (int x = 0; x < a.Width(); ++x) {
-            different += a.At(x, y) == b.At(x, y) ? 0 : 1;
-        }
-    }
-    return different;
-}
-
 }  // namespace
 
 // Start-up leaves the sky box's mipmap levels and the glyphs no label uses for after the first

@@ -71,6 +71,19 @@ QByteArray Padded(QByteArray bytes, char fill) {
     return bytes;
 }
 
+// The corners, one per line, then each triangle as "3 a b c" (PLY's and OFF's ASCII bodies).
+QByteArray TextCornersAndTriangles(double h) {
+    QByteArray text;
+    for (const TCorner& c : Corners(h)) {
+        text += Number(c.x) + " " + Number(c.y) + " " + Number(c.z) + "\n";
+    }
+    for (const auto& t : kTriangles) {
+        text += "3 " + QByteArray::number(t[0]) + " " + QByteArray::number(t[1]) + " " +
+                QByteArray::number(t[2]) + "\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 namespace ModelFiles {
@@ -128,15 +141,7 @@ QByteArray StlBinaryBox(double h) {
 }
 
 QByteArray PlyAsciiBox(double h) {
-    QByteArray text = PlyHeader("ascii");
-    for (const TCorner& c : Corners(h)) {
-        text += Number(c.x) + " " + Number(c.y) + " " + Number(c.z) + "\n";
-    }
-    for (const auto& t : kTriangles) {
-        text += "3 " + QByteArray::number(t[0]) + " " + QByteArray::number(t[1]) + " " +
-                QByteArray::number(t[2]) + "\n";
-    }
-    return text;
+    return PlyHeader("ascii") + TextCornersAndTriangles(h);
 }
 
 QByteArray PlyBinaryBox(double h) {
@@ -195,15 +200,7 @@ QByteArray PlyStripsBox(double h, bool binary) {
 }
 
 QByteArray OffBox(double h) {
-    QByteArray text = "OFF\n8 12 0\n";
-    for (const TCorner& c : Corners(h)) {
-        text += Number(c.x) + " " + Number(c.y) + " " + Number(c.z) + "\n";
-    }
-    for (const auto& t : kTriangles) {
-        text += "3 " + QByteArray::number(t[0]) + " " + QByteArray::number(t[1]) + " " +
-                QByteArray::number(t[2]) + "\n";
-    }
-    return text;
+    return "OFF\n8 12 0\n" + TextCornersAndTriangles(h);
 }
 
 QByteArray GltfBox(double h, const QColor& baseColour) {

@@ -34,16 +34,6 @@ const char* const kHang = "exec sleep 60";
 const char* const kCrash = "kill -SEGV $$";
 const char* const kGarbage = "head -c 100000 /dev/urandom";
 
-int DifferentPixels(const FrontBuffer& a, const FrontBuffer& b) {
-    int different = 0;
-    for (int y = 0; y < a.Height(); ++y) {
-        for (int x = 0; x < a.Width(); ++x) {
-            different += a.At(x, y) == b.At(x, y) ? 0 : 1;
-        }
-    }
-    return different;
-}
-
 class Model : public ::testing::Test {
   protected:
     void SetUp() override {

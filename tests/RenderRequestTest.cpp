@@ -39,16 +39,6 @@ std::vector<QPoint> SquarePath(int rounds) {
     return path;
 }
 
-int DifferentPixels(const FrontBuffer& a, const FrontBuffer& b) {
-    int different = 0;
-    for (int y = 0; y < a.Height(); ++y) {
-        for (int x = 0; x < a.Width(); ++x) {
-            different += a.At(x, y) == b.At(x, y) ? 0 : 1;
-        }
-    }
-    return different;
-}
-
 class RenderRequest : public ::testing::Test {
   protected:
     void SetUp() override {

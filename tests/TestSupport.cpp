@@ -103,6 +103,16 @@ int FrontBuffer::Count(const std::function<bool(TRgb)>& test) const {
     return count;
 }
 
+int DifferentPixels(const FrontBuffer& a, const FrontBuffer& b) {
+    int different = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            different += a.At(x, y) == b.At(x, y) ? 0 : 1;
+        }
+    }
+    return different;
+}
+
 bool ShowWithBothViews(TForm1& form) {
     form.show();
     // Qt exposes the views as it maps them; the server's own exposes follow, and under load they

@@ -72,6 +72,9 @@ class FrontBuffer {
     std::vector<unsigned char> pixels_;
 };
 
+// How many pixels of two pictures of the same size differ.
+int DifferentPixels(const FrontBuffer& a, const FrontBuffer& b);
+
 class TForm1;
 
 // Shows the main window and waits until both views are on screen, so that a paint shows.
