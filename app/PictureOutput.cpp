@@ -9,7 +9,9 @@
 
 #include <memory>
 
+#include "app/StartupTrace.h"
 #include "app/Unit1.h"
+#include "model/ModelLoader.h"
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
 #include "platform/Panel.h"
@@ -69,6 +71,8 @@ int WritePicture(const TPictureRequest& request) {
     });
     int result = 1;
     {
+        std::unique_ptr<TModelLoader> modelOpen =
+            TModelLoader::StartOpen(request.model, request.keepUnits);
         auto form = std::make_unique<TForm1>(request.skyBoxFolders);
         form->Timer1->stop();
         if (!form->SkyBoxReport.isEmpty()) {
@@ -86,22 +90,27 @@ int WritePicture(const TPictureRequest& request) {
                              modelFailure = QDir::toNativeSeparators(path) + ": " + reason;
                              failed = true;
                          });
+        form->KeepModelUnits(request.keepUnits);
+        if (modelOpen != nullptr) {
+            form->TakeModelOpen(std::move(modelOpen));
+        }
         form->show();  // on the off-screen platform: shows nowhere, but lays the views out
         if (!WaitFor([&] { return IsExposed(form->DCLeft) && IsExposed(form->DCRight); }, 10000)) {
             SayOnStandardError("cannot render the views off screen");
             failed = true;
         }
-        if (!failed && !request.model.isEmpty()) {
-            form->KeepModelUnits(request.keepUnits);
-            form->OpenModel(request.model);
+        if (!failed) {
             WaitFor([&] { return !form->ModelLoading(); }, 24 * 3600 * 1000);
         }
         if (!failed) {
+            MarkStartup("picture-render");
             const QImage picture = form->CaptureViews();
+            MarkStartup("picture-rendered");
             if (picture.isNull()) {
                 SayOnStandardError("cannot render the views off screen");
             } else if (Save(picture, request.output)) {
                 result = 0;
+                MarkStartup("picture-saved");
             }
         }
     }

@@ -129,6 +129,9 @@ class TForm1 : public QWidget {
     // shows in both views in one frame when ready; it replaces the model shown. A failure says
     // why (standard error and a box) and leaves the views as they were.
     void OpenModel(const QString& path);
+    // Takes over an open started before the window was built (the file named at start-up reads
+    // while the window builds itself); the form's own loader makes way for it.
+    void TakeModelOpen(std::unique_ptr<TModelLoader> loader);
     // Esc: ends an open that is still reading. False when none was.
     bool CancelModelOpen();
     // Key O: asks for a file in a dialog that lists the readable types.
@@ -310,6 +313,7 @@ class TForm1 : public QWidget {
     void CaptureBackBuffer(TDeviceContext dc);
     bool RunDeferredSlice();
     void CreateModelLoader();
+    void ConnectModelLoader();
     void ShowModel(std::shared_ptr<const TModel> model, const QString& path);
     void ReportModelFailure(const QString& path, const QString& reason);
     void FreeModelBuffers();

@@ -11,6 +11,7 @@
 
 #include <utility>
 
+#include "app/StartupTrace.h"
 #include "app/Unit1.h"
 #include "model/ModelBuffers.h"
 #include "model/ModelImport.h"
@@ -41,11 +42,7 @@ QString FirstLocalFile(const QMimeData* data) {
 
 void TForm1::CreateModelLoader() {
     modelLoader_ = new TModelLoader(this);
-    connect(modelLoader_, &TModelLoader::Loaded, this,
-            [this](std::shared_ptr<const TModel> model, const QString& path) {
-                RunGuarded([&] { ShowModel(std::move(model), path); });
-            });
-    connect(modelLoader_, &TModelLoader::Failed, this, &TForm1::ReportModelFailure);
+    ConnectModelLoader();
     loadProgress_ = new QProgressBar(this);
     loadProgress_->setRange(0, 0);  // busy: the import does not tell how far it is
     loadProgress_->setTextVisible(false);
@@ -62,6 +59,24 @@ void TForm1::CreateModelLoader() {
     for (TPanel* panel : {Panel1, Panel2}) {
         connect(panel, &TPanel::FilesDropped, this,
                 [this](const QStringList& files) { OpenModel(files.first()); });
+    }
+}
+
+void TForm1::ConnectModelLoader() {
+    connect(modelLoader_, &TModelLoader::Loaded, this,
+            [this](std::shared_ptr<const TModel> model, const QString& path) {
+                RunGuarded([&] { ShowModel(std::move(model), path); });
+            });
+    connect(modelLoader_, &TModelLoader::Failed, this, &TForm1::ReportModelFailure);
+}
+
+void TForm1::TakeModelOpen(std::unique_ptr<TModelLoader> loader) {
+    delete std::exchange(modelLoader_, loader.release());
+    modelLoader_->setParent(this);
+    ConnectModelLoader();
+    loadProgress_->hide();
+    if (ModelLoading()) {
+        progressDelay_->start(kProgressDelayMs);
     }
 }
 
@@ -111,6 +126,7 @@ void TForm1::ChooseModel() {
 }
 
 void TForm1::ShowModel(std::shared_ptr<const TModel> model, const QString& path) {
+    MarkStartup("model-read");
     progressDelay_->stop();
     loadProgress_->hide();
     auto left = std::make_unique<TModelBuffers>();
@@ -131,6 +147,7 @@ void TForm1::ShowModel(std::shared_ptr<const TModel> model, const QString& path)
         ReportModelFailure(path, tr("zu groß für den Grafikspeicher"));
         return;
     }
+    MarkStartup("model-uploaded");
     FreeModelBuffers();
     modelLeft_ = std::move(left);
     modelRight_ = std::move(right);

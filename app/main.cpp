@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "app/CommandLine.h"
@@ -72,9 +73,18 @@ int WritePictureAndExit(int argc, char** argv, const TCommandLine& commandLine) 
     return WritePicture(request);
 }
 
+// The software renderer allocates and frees large blocks on every draw of a large model; by
+// default each comes fresh from the kernel and is faulted in page by page (twice the frame's time
+// for a million triangles). Kept in the heap instead, they are reused.
+void KeepLargeBlocksInTheHeap() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBlocksInTheHeap();
     if (argc >= 2 && argv[1] == TModelLoader::ImportOption().toStdString()) {
         return RunImportChild(argc, argv);
     }
@@ -104,13 +114,15 @@ int main(int argc, char** argv) {
     UseLanguage(commandLine.language);
     const QStringList skyBoxFolders =
         SkyBoxFolders(commandLine.skyBox, QCoreApplication::applicationDirPath());
+    std::unique_ptr<TModelLoader> modelOpen =
+        TModelLoader::StartOpen(commandLine.model, commandLine.keepUnits);
     auto Form1 = std::make_unique<TForm1>(skyBoxFolders);
     if (commandLine.placement) {
         Form1->UseStartPlacement(*commandLine.placement);
     }
     Form1->KeepModelUnits(commandLine.keepUnits);
-    if (!commandLine.model.isEmpty()) {
-        Form1->OpenModel(commandLine.model);
+    if (modelOpen != nullptr) {
+        Form1->TakeModelOpen(std::move(modelOpen));
     }
     if (!Form1->SkyBoxReport.isEmpty()) {
         SayOnStandardError(Form1->SkyBoxReport);

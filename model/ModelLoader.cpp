@@ -6,8 +6,65 @@
 #include <QThread>
 #include <QTimer>
 
+#include <QTemporaryFile>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <span>
 #include <string>
+
+// The child's answer, mapped from the file it wrote.
+class TMappedAnswer {
+  public:
+    explicit TMappedAnswer(const QString& path) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat status {};
+        if (fd >= 0 && ::fstat(fd, &status) == 0 && status.st_size > 0) {
+            void* data =
+                ::mmap(nullptr, std::size_t(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (data != MAP_FAILED) {
+                data_ = static_cast<const std::uint8_t*>(data);
+                size_ = std::size_t(status.st_size);
+            }
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    ~TMappedAnswer() {
+        if (data_ != nullptr) {
+            ::munmap(const_cast<std::uint8_t*>(data_), size_);
+        }
+    }
+    TMappedAnswer(const TMappedAnswer&) = delete;
+    TMappedAnswer& operator=(const TMappedAnswer&) = delete;
+
+    std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
+
+  private:
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+namespace {
+
+// The answer can be no larger than the importer's memory: a runaway writer ends at that size
+// instead of filling the disk.
+void LimitAnswerSize() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0) {
+        const rlim_t bytes = rlim_t(pages) * rlim_t(pageSize) / 4 * 3;
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+}
+
+}  // namespace
 
 TModelLoader::TModelLoader(QObject* parent) : QObject(parent) {
     program_ = QCoreApplication::applicationFilePath();
@@ -30,7 +87,22 @@ void TModelLoader::SetImporter(const QString& program, const QStringList& argume
 void TModelLoader::Open(const QString& path) {
     Cancel();
     path_ = path;
+    // The answer goes to a file, not a pipe: the child finishes while the window is still busy
+    // building itself, and nothing is copied through a pipe's buffer.
+    answer_ = std::make_unique<QTemporaryFile>();
+    if (!answer_->open()) {
+        const QString reason = answer_->errorString();
+        reading_ = true;  // loading, until the failure is said
+        QTimer::singleShot(0, this, [this, generation = generation_, reason] {
+            if (generation == generation_) {
+                Fail(tr("kein Platz für die Antwort des Imports (%1)").arg(reason));
+            }
+        });
+        return;
+    }
     process_ = new QProcess(this);
+    process_->setStandardOutputFile(answer_->fileName());
+    process_->setChildProcessModifier(LimitAnswerSize);
     QStringList arguments = arguments_;
     if (keepUnits_) {
         arguments << KeepUnitsOption();
@@ -38,13 +110,31 @@ void TModelLoader::Open(const QString& path) {
     // "--" keeps a file named like an option a file.
     arguments << "--" << path;
     connect(process_, &QProcess::finished, this, &TModelLoader::ChildFinished);
-    connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            Fail(tr("der Import startet nicht"));
-        }
-    });
+    // Said from the event loop, also where starting fails at once: an open started before the
+    // window exists is heard by the window.
+    const quint64 generation = generation_;
+    connect(process_, &QProcess::errorOccurred, this,
+            [this, generation](QProcess::ProcessError error) {
+                if (error == QProcess::FailedToStart) {
+                    QTimer::singleShot(0, this, [this, generation] {
+                        if (generation == generation_) {
+                            Fail(tr("der Import startet nicht"));
+                        }
+                    });
+                }
+            });
     process_->start(program_, arguments, QIODevice::ReadOnly);
     deadline_->start(timeLimitMs_);
+}
+
+std::unique_ptr<TModelLoader> TModelLoader::StartOpen(const QString& path, bool keepUnits) {
+    if (path.isEmpty()) {
+        return nullptr;
+    }
+    auto loader = std::make_unique<TModelLoader>();
+    loader->SetKeepUnits(keepUnits);
+    loader->Open(path);
+    return loader;
 }
 
 void TModelLoader::Cancel() {
@@ -58,6 +148,7 @@ void TModelLoader::Cancel() {
         process->waitForFinished(1000);
         process->deleteLater();
     }
+    answer_.reset();
 }
 
 void TModelLoader::Fail(const QString& reason) {
@@ -80,7 +171,9 @@ void TModelLoader::ChildFinished() {
         Fail(ReasonText(line.section('\n', -1)));
         return;
     }
-    ReadAnswer(process->readAllStandardOutput());
+    auto answer = std::make_shared<const TMappedAnswer>(answer_->fileName());
+    answer_.reset();  // the mapping keeps the bytes
+    ReadAnswer(std::move(answer));
 }
 
 // Checking and copying a large model takes a while: not on the thread that draws.
@@ -112,15 +205,13 @@ QString TModelLoader::ReasonText(const QString& line) {
     return tr("beschädigt oder unvollständig");
 }
 
-void TModelLoader::ReadAnswer(const QByteArray& bytes) {
+void TModelLoader::ReadAnswer(std::shared_ptr<const TMappedAnswer> answer) {
     reading_ = true;
     const quint64 generation = generation_;
     QPointer<TModelLoader> self(this);
-    QThread* worker = QThread::create([self, bytes, generation] {
+    QThread* worker = QThread::create([self, answer = std::move(answer), generation] {
         std::string error;
-        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-        std::optional<TModel> model =
-            DeserializeModel(std::span(data, std::size_t(bytes.size())), error);
+        std::optional<TModel> model = DeserializeModel(answer->Bytes(), error);
         auto shared = model ? std::make_shared<const TModel>(std::move(*model)) : nullptr;
         QMetaObject::invokeMethod(
             qApp,

@@ -9,7 +9,9 @@
 #include "model/Model.h"
 
 class QProcess;
+class QTemporaryFile;
 class QTimer;
+class TMappedAnswer;
 
 // Opens model files in a child process, one at a time: the import library runs there, so a file
 // that crashes, hangs or exhausts it fails only that import. The child writes the model's bytes;
@@ -37,6 +39,10 @@ class TModelLoader : public QObject {
     static QString ImportOption() { return "--import-model"; }
     static QString KeepUnitsOption() { return "--import-keep-units"; }
 
+    // An open of `path` started at once, so the file reads while the window builds itself;
+    // none for an empty path.
+    static std::unique_ptr<TModelLoader> StartOpen(const QString& path, bool keepUnits);
+
   signals:
     void Loaded(std::shared_ptr<const TModel> model, const QString& path);
     // `reason` says what is wrong with the file, in the window's language.
@@ -45,7 +51,7 @@ class TModelLoader : public QObject {
   private:
     void ChildFinished();
     void Fail(const QString& reason);
-    void ReadAnswer(const QByteArray& bytes);
+    void ReadAnswer(std::shared_ptr<const TMappedAnswer> answer);
     static QString ReasonText(const QString& line);
 
     QString program_;
@@ -53,6 +59,7 @@ class TModelLoader : public QObject {
     int timeLimitMs_ = 120000;
     bool keepUnits_ = false;
     QProcess* process_ = nullptr;
+    std::unique_ptr<QTemporaryFile> answer_;
     QTimer* deadline_ = nullptr;
     QString path_;
     bool reading_ = false;
