@@ -2,6 +2,7 @@
 
 #include "model/ModelNormals.h"
 #include "model/PlyReader.h"
+#include "model/StlReader.h"
 
 #include <assimp/GltfMaterial.h>
 #include <assimp/material.h>
@@ -30,8 +31,6 @@ namespace {
 constexpr unsigned kPostProcessing = aiProcess_Triangulate | aiProcess_SortByPType |
                                      aiProcess_PreTransformVertices |
                                      aiProcess_ValidateDataStructure;
-// Normals are smoothed across edges up to this angle; sharper edges stay hard.
-constexpr float kCreaseAngleDegrees = 60.0f;
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -108,7 +107,6 @@ class TModelBuilder {
         if (mesh.indices.empty()) {
             return;
         }
-        AddMissingNormals(mesh, kCreaseAngleDegrees);
         if (source.mMaterialIndex < scene_.mNumMaterials) {
             ApplyMaterial(*scene_.mMaterials[source.mMaterialIndex], mesh);
         }
@@ -121,19 +119,16 @@ class TModelBuilder {
         } else {
             mesh.texture = -1;
         }
+        // Made normals may join vertices: after the texture coordinates are known.
+        AddMissingNormals(mesh);
         model_.meshes.push_back(std::move(mesh));
     }
 
     void ApplyMaterial(const aiMaterial& material, TModelMesh& mesh) {
-        aiString name;
-        // The library's stand-in for a file without materials is white; ours stays grey.
-        if (material.Get(AI_MATKEY_NAME, name) == AI_SUCCESS &&
-            std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) == 0) {
-            return;
-        }
         aiColor4D colour;
-        if (material.Get(AI_MATKEY_BASE_COLOR, colour) == AI_SUCCESS ||
-            material.Get(AI_MATKEY_COLOR_DIFFUSE, colour) == AI_SUCCESS) {
+        if ((material.Get(AI_MATKEY_BASE_COLOR, colour) == AI_SUCCESS ||
+             material.Get(AI_MATKEY_COLOR_DIFFUSE, colour) == AI_SUCCESS) &&
+            !IsStandIn(material, colour)) {
             mesh.colour = {colour.r, colour.g, colour.b, colour.a};
         }
         aiString path;
@@ -141,6 +136,18 @@ class TModelBuilder {
             material.GetTexture(aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS) {
             mesh.texture = TextureFor(path.C_Str());
         }
+    }
+
+    // The library's material for a file without one is white (STL) or 0.6 grey (OBJ); ours stays
+    // grey 0.8. A colour the file gives (an STL header's "COLOR=") is the file's.
+    static bool IsStandIn(const aiMaterial& material, const aiColor4D& colour) {
+        aiString name;
+        if (material.Get(AI_MATKEY_NAME, name) != AI_SUCCESS ||
+            std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) != 0) {
+            return false;
+        }
+        const bool grey = colour.r == colour.g && colour.g == colour.b && colour.a == 1.0f;
+        return grey && (colour.r == 1.0f || std::abs(colour.r - 0.6f) < 1e-6f);
     }
 
     std::int32_t TextureFor(const std::string& name) {
@@ -225,6 +232,10 @@ std::string Head(const std::string& path) {
     file.read(head.data(), std::streamsize(head.size()));
     head.resize(std::size_t(file.gcount()));
     return head;
+}
+
+std::int64_t FileSize(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).size();
 }
 
 std::optional<TModel> Finished(std::optional<TModel> model, bool fit, std::string& error) {
@@ -322,7 +333,9 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
     if (extension == ".ply" && PlyHasTriangleStrips(Head(path))) {
         return Finished(ReadPlyWithStrips(path, error), fit, error);
     }
-    importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, kCreaseAngleDegrees);
+    if (extension == ".stl" && IsPlainBinaryStl(Head(path), FileSize(path))) {
+        return Finished(ReadBinaryStl(path, error), fit, error);
+    }
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                 aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     const aiScene* scene = importer.ReadFile(path, kPostProcessing);

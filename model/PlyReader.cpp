@@ -330,7 +330,7 @@ class TPlyBuilder {
         if (fileNormals_.size() == mesh_.positions.size()) {
             mesh_.normals = std::move(fileNormals_);
         }
-        AddMissingNormals(mesh_, 60.0);
+        AddMissingNormals(mesh_);
     }
 
     std::size_t bodyBytes_;

@@ -124,12 +124,13 @@ QByteArray StlAsciiBox(double h) {
     return text + "endsolid box\n";
 }
 
-QByteArray StlBinaryBox(double h) {
+QByteArray StlBinaryBox(double h, bool facetNormals, const QByteArray& header) {
     const auto corners = Corners(h);
-    QByteArray bytes(80, ' ');
+    QByteArray bytes = header.leftJustified(80, ' ', true);
     Append(bytes, std::uint32_t(kTriangles.size()));
     for (const auto& t : kTriangles) {
-        const TCorner n = Normal(corners[t[0]], corners[t[1]], corners[t[2]]);
+        const TCorner n =
+            facetNormals ? Normal(corners[t[0]], corners[t[1]], corners[t[2]]) : TCorner{0, 0, 0};
         for (const TCorner& c : {n, corners[t[0]], corners[t[1]], corners[t[2]]}) {
             Append(bytes, c.x);
             Append(bytes, c.y);

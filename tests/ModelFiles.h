@@ -11,7 +11,8 @@ namespace ModelFiles {
 QByteArray ObjBox(double h, const QString& mtlName = {});
 QByteArray Mtl(const QColor& diffuse);
 QByteArray StlAsciiBox(double h);
-QByteArray StlBinaryBox(double h);
+// `header` starts the 80 bytes of the header; without facet normals they are left zero.
+QByteArray StlBinaryBox(double h, bool facetNormals = true, const QByteArray& header = {});
 QByteArray PlyAsciiBox(double h);
 QByteArray PlyBinaryBox(double h);
 QByteArray OffBox(double h);

@@ -5,10 +5,12 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "model/Model.h"
 #include "model/ModelImport.h"
+#include "model/ModelNormals.h"
 #include "tests/ModelFiles.h"
 
 namespace {
@@ -68,6 +70,141 @@ TEST(ModelImport, TriangleStripsAndListsGiveTheSameBox) {
             EXPECT_FLOAT_EQ(bounds.max[axis], 10);
         }
     }
+}
+
+using TVec = std::array<float, 3>;
+
+TVec Vertex(const std::vector<float>& values, std::size_t vertex) {
+    return {values[vertex * 3], values[vertex * 3 + 1], values[vertex * 3 + 2]};
+}
+
+TVec UnitOf(const TVec& v) {
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return {v[0] / length, v[1] / length, v[2] / length};
+}
+
+float Dot(const TVec& a, const TVec& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The direction the triangle starting at `corner` faces.
+TVec FaceDirection(const TModelMesh& mesh, std::size_t corner) {
+    const TVec a = Vertex(mesh.positions, mesh.indices[corner]);
+    const TVec b = Vertex(mesh.positions, mesh.indices[corner + 1]);
+    const TVec c = Vertex(mesh.positions, mesh.indices[corner + 2]);
+    const TVec u{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const TVec v{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    return UnitOf(
+        {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]});
+}
+
+// The smallest cosine between a corner's normal and the direction of its triangle.
+float LeastAgreement(const TModelMesh& mesh) {
+    float least = 1;
+    for (std::size_t corner = 0; corner < mesh.indices.size(); ++corner) {
+        const TVec normal = UnitOf(Vertex(mesh.normals, mesh.indices[corner]));
+        least = std::min(least, Dot(normal, FaceDirection(mesh, corner - corner % 3)));
+    }
+    return least;
+}
+
+// A sphere of latitude-longitude quads, each triangle with vertices of its own, as STL has them.
+TModelMesh SeparateTriangleSphere(int rings, int segments) {
+    TModelMesh mesh;
+    const auto point = [&](int ring, int segment) {
+        if (ring == 0 || ring == rings) {
+            return TVec{0, ring == 0 ? 1.0f : -1.0f, 0};
+        }
+        const double theta = M_PI * ring / rings;
+        const double phi = 2 * M_PI * (segment % segments) / segments;
+        return TVec{float(std::sin(theta) * std::cos(phi)), float(std::cos(theta)),
+                    float(std::sin(theta) * std::sin(phi))};
+    };
+    const auto add = [&](const TVec& p) {
+        mesh.positions.insert(mesh.positions.end(), p.begin(), p.end());
+        mesh.indices.push_back(std::uint32_t(mesh.indices.size()));
+    };
+    for (int i = 0; i < rings; ++i) {
+        for (int j = 0; j < segments; ++j) {
+            const TVec a = point(i, j), b = point(i, j + 1), c = point(i + 1, j),
+                       d = point(i + 1, j + 1);
+            for (const TVec& p : {a, b, c, b, d, c}) {
+                add(p);
+            }
+        }
+    }
+    return mesh;
+}
+
+// Made normals: a box keeps its hard edges (each face its own four vertices), a sphere is smooth
+// and its corners at one place share one vertex; texture coordinates keep every corner's vertex.
+TEST(ModelNormals, HardEdgesStayHardAndSmoothPlacesShareAVertex) {
+    QTemporaryDir folder;
+    std::string error;
+    std::optional<TModel> box = ImportModelFile(
+        WriteFile(folder, "box.stl", ModelFiles::StlBinaryBox(1, false)), false, error);
+    ASSERT_TRUE(box) << error;
+    const TModelMesh& boxMesh = box->meshes.at(0);
+    EXPECT_EQ(boxMesh.VertexCount(), 24u);
+    EXPECT_GT(LeastAgreement(boxMesh), 0.9999f);
+
+    TModelMesh sphere = SeparateTriangleSphere(12, 24);
+    TModelMesh textured = sphere;
+    textured.texCoords.assign(textured.VertexCount() * 2, 0.5f);
+    AddMissingNormals(sphere);
+    // The poles' corners meet in one place each; every other place is a grid point.
+    EXPECT_EQ(sphere.VertexCount(), std::size_t(11 * 24 + 2));
+    for (std::size_t v = 0; v < sphere.VertexCount(); ++v) {
+        const TVec outward = UnitOf(Vertex(sphere.positions, v));
+        EXPECT_GT(Dot(Vertex(sphere.normals, v), outward), 0.99f) << "vertex " << v;
+    }
+    AddMissingNormals(textured);
+    EXPECT_EQ(textured.VertexCount(), textured.indices.size());
+    EXPECT_EQ(textured.texCoords.size(), textured.VertexCount() * 2);
+    EXPECT_GT(LeastAgreement(textured), 0.9f);
+}
+
+// Binary STL files are read by our own reader, files with colours by the library: each gives the
+// box, its facet normals where the file has them, and the file's colour.
+TEST(ModelImport, BinaryStlFilesGiveTheBoxWithTheirNormalsAndColour) {
+    QTemporaryDir folder;
+    QByteArray coloured = "COLOR=";
+    coloured += QByteArray::fromHex("ff0000ff");
+    struct TCase {
+        const char* name;
+        QByteArray bytes;
+        std::array<float, 4> colour;
+    };
+    const std::array<float, 4> grey{0.8f, 0.8f, 0.8f, 1.0f};
+    const TCase cases[] = {
+        {"ascii.stl", ModelFiles::StlAsciiBox(1), grey},
+        {"binary.stl", ModelFiles::StlBinaryBox(1), grey},
+        {"solid-header.stl", ModelFiles::StlBinaryBox(1, true, "solid but binary"), grey},
+        {"coloured.stl", ModelFiles::StlBinaryBox(1, true, coloured), {1, 0, 0, 1}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const std::optional<TModel> model =
+            ImportModelFile(WriteFile(folder, c.name, c.bytes), false, error);
+        ASSERT_TRUE(model) << error;
+        ASSERT_EQ(model->TriangleCount(), 12u);
+        EXPECT_EQ(OutwardTriangles(*model), 12);
+        const TModelBounds bounds = model->Bounds();
+        EXPECT_FLOAT_EQ(bounds.min[0], -1);
+        EXPECT_FLOAT_EQ(bounds.max[2], 1);
+        const TModelMesh& mesh = model->meshes.at(0);
+        EXPECT_GT(LeastAgreement(mesh), 0.9999f);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(mesh.colour[i], c.colour[i], 1e-3);
+        }
+    }
+    // Cut short: the count no longer fits the size, and the file is damaged, not read past.
+    std::string error;
+    QByteArray cut = ModelFiles::StlBinaryBox(1);
+    cut.chop(30);
+    EXPECT_FALSE(ImportModelFile(WriteFile(folder, "cut.stl", cut), false, error));
+    EXPECT_EQ(error.rfind("damaged", 0), 0u) << error;
 }
 
 // What the window reads from the child is checked before it is used.
