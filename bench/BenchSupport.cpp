@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -59,4 +60,25 @@ TForm1& ShownFormAt(int width, int height) {
 
 void ReleaseShownForm() {
     shownForm.reset();
+}
+
+bool TMoveCounter::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::MouseMove && ++moves_ == burst_) {
+        framesAtLast_ = form_.FramesShown();
+    }
+    return false;
+}
+
+bool TMoveCounter::Settled() const {
+    return moves_ >= burst_ && form_.FramesShown() > framesAtLast_;
+}
+
+void PostDragMoves(QWindow* surface, int moves) {
+    const QPoint start(100, 100);
+    for (int i = 1; i <= moves; ++i) {
+        const QPointF at(start.x() + i % 40, start.y() + i % 7);
+        QCoreApplication::postEvent(
+            surface, new QMouseEvent(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
+                                     Qt::RightButton, Qt::NoModifier));
+    }
 }

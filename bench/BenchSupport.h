@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QObject>
+
+#include <cstdint>
+
+class QEvent;
+class QWindow;
 class TForm1;
 
 // One shown main window at its designed size (timer stopped), shared by the benchmarks.
@@ -8,3 +14,23 @@ TForm1& ShownForm();
 TForm1& ShownFormAt(int width, int height);
 // Frees it while the application object still exists.
 void ReleaseShownForm();
+
+// Counts the moves a surface receives, before its own handlers see them, and notes how many
+// frames the window had shown when the last one of a burst came in.
+class TMoveCounter : public QObject {
+  public:
+    TMoveCounter(TForm1& form, int burst) : form_(form), burst_(burst) {}
+    bool eventFilter(QObject*, QEvent* event) override;
+    // The burst is through and a frame was shown after its last move.
+    bool Settled() const;
+
+  private:
+    TForm1& form_;
+    int burst_;
+    int moves_ = 0;
+    std::uint64_t framesAtLast_ = 0;
+};
+
+// Posts a right-button drag of `moves` moves at once on `surface` (pressed before, released by
+// the caller), as a quick mouse leaves them waiting.
+void PostDragMoves(QWindow* surface, int moves);

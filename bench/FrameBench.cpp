@@ -39,31 +39,6 @@ BENCHMARK(BM_FormPaint)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-namespace {
-
-// Counts the moves a surface receives, before its own handlers see them, and notes how many
-// frames the window had shown when the last one of a burst came in.
-class TMoveCounter : public QObject {
-  public:
-    TMoveCounter(TForm1& form, int burst) : form_(form), burst_(burst) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseMove && ++moves_ == burst_) {
-            framesAtLast_ = form_.FramesShown();
-        }
-        return false;
-    }
-    // The burst is through and a frame was shown after its last move.
-    bool Settled() const { return moves_ >= burst_ && form_.FramesShown() > framesAtLast_; }
-
-  private:
-    TForm1& form_;
-    int burst_;
-    int moves_ = 0;
-    std::uint64_t framesAtLast_ = 0;
-};
-
-}  // namespace
-
 // A right-button drag of 200 moves posted at once, as a quick mouse leaves them waiting, until
 // the picture shows the last one.
 static void BM_DragBurst(benchmark::State& state) {
@@ -78,12 +53,7 @@ static void BM_DragBurst(benchmark::State& state) {
         TMoveCounter counter(form, kMoves);
         surface->installEventFilter(&counter);
         state.ResumeTiming();
-        for (int i = 1; i <= kMoves; ++i) {
-            const QPointF at(start.x() + i % 40, start.y() + i % 7);
-            QCoreApplication::postEvent(
-                surface, new QMouseEvent(QEvent::MouseMove, at, surface->mapToGlobal(at),
-                                         Qt::NoButton, Qt::RightButton, Qt::NoModifier));
-        }
+        PostDragMoves(surface, kMoves);
         QElapsedTimer waited;
         waited.start();
         while (!counter.Settled() && waited.elapsed() < 120000) {

@@ -2,7 +2,11 @@
 // import of it; and a frame with it open, beside a bare draw of the same buffers.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <assimp/Importer.hpp>
 
@@ -11,6 +15,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 
 #include <array>
 #include <cmath>
@@ -18,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/Unit1.h"
@@ -26,6 +33,7 @@
 #include "model/ModelBuffers.h"
 #include "model/ModelImport.h"
 #include "model/ModelLoader.h"
+#include "platform/TestHooks.h"
 
 namespace {
 
@@ -81,16 +89,54 @@ QString BumpySphereStl() {
     return path;
 }
 
-double PeakOfChildrenMb() {
+// Runs a program to its end, its output thrown away; its peak memory, or -1 when it failed.
+double PeakOfRunMb(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
+    for (const std::string& argument : command) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
     rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
+    if (failed != 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return -1;
+    }
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-double PeakOfSelfMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+// A line of /proc/self/status, in MB: "VmRSS" now, "VmHWM" the peak since the last reset.
+double OwnMemoryMb(const char* field) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(field) + ':')) {
+            return line.mid(qsizetype(std::strlen(field)) + 1)
+                       .trimmed()
+                       .split(' ')
+                       .first()
+                       .toDouble() /
+                   1024.0;
+        }
+    }
+    return -1;
+}
+
+// From here on VmHWM counts from the memory in use now.
+void ResetOwnPeak() {
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
 }
 
 }  // namespace
@@ -102,9 +148,56 @@ static void BM_ModelRawImport(benchmark::State& state) {
         Assimp::Importer importer;
         benchmark::DoNotOptimize(importer.ReadFile(path, 0));
     }
-    state.counters["peak_MB"] = PeakOfSelfMb();
+    state.counters["raw_import_peak_MB"] =
+        PeakOfRunMb({QCoreApplication::applicationFilePath().toStdString(), "--raw-import", path});
 }
 BENCHMARK(BM_ModelRawImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A 200-move drag posted at once while the model loads: the frames the window draws until the
+// picture shows the last move (a load that blocked the window would leave the moves to pile up).
+static void BM_DragBurstWhileLoading(benchmark::State& state) {
+    constexpr int kMoves = 200;
+    const QString path = BumpySphereStl();
+    TForm1& form = ShownForm();
+    form.ModelLoader()->SetImporter(QString(TWINCAM_BINARY_DIR) + "/twincam",
+                                    {TModelLoader::ImportOption()});
+    QWindow* surface = NativeWindowOf(form.DCLeft);
+    const QPoint start(100, 100);
+    std::uint64_t mostFrames = 0;
+    int duringLoad = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.OpenModel(path);
+        QTest::mousePress(surface, Qt::RightButton, {}, start);
+        QCoreApplication::processEvents();
+        TMoveCounter counter(form, kMoves);
+        surface->installEventFilter(&counter);
+        const std::uint64_t framesBefore = form.FramesShown();
+        state.ResumeTiming();
+        PostDragMoves(surface, kMoves);
+        QElapsedTimer waited;
+        waited.start();
+        while (!counter.Settled() && waited.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        state.PauseTiming();
+        duringLoad += form.ModelLoading() ? 1 : 0;
+        mostFrames = std::max(mostFrames, form.FramesShown() - framesBefore);
+        surface->removeEventFilter(&counter);
+        QTest::mouseRelease(surface, Qt::RightButton, {}, start);
+        while (form.ModelLoading()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        if (!counter.Settled()) {
+            state.SkipWithError("the picture never showed the last move");
+            return;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["frames_to_settle"] = double(mostFrames);
+    state.counters["settled_while_loading"] = duringLoad;
+}
+BENCHMARK(BM_DragBurstWhileLoading)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // From the open to the model in both views on screen.
 static void BM_ModelOpen(benchmark::State& state) {
@@ -112,8 +205,13 @@ static void BM_ModelOpen(benchmark::State& state) {
     TForm1& form = ShownForm();
     form.ModelLoader()->SetImporter(QString(TWINCAM_BINARY_DIR) + "/twincam",
                                     {TModelLoader::ImportOption()});
+    double growth = 0;
     for (auto _ : state) {
         QSignalSpy opened(&form, &TForm1::ModelOpened);
+        // The window's growth: its peak during the open over what it used before (a model
+        // already shown is replaced, so the first open counts).
+        const double before = OwnMemoryMb("VmRSS");
+        ResetOwnPeak();
         form.OpenModel(path);
         while (opened.isEmpty() || form.RenderPending()) {
             if (!form.ModelLoading() && opened.isEmpty()) {
@@ -122,8 +220,13 @@ static void BM_ModelOpen(benchmark::State& state) {
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
+        growth = std::max(growth, OwnMemoryMb("VmHWM") - before);
     }
-    state.counters["child_peak_MB"] = PeakOfChildrenMb();
+    state.counters["window_growth_MB"] = growth;
+    // The importing child as the window starts it, alone.
+    state.counters["child_peak_MB"] =
+        PeakOfRunMb({TWINCAM_BINARY_DIR "/twincam", TModelLoader::ImportOption().toStdString(),
+                     "--", path.toStdString()});
 }
 BENCHMARK(BM_ModelOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
