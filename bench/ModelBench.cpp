@@ -2,17 +2,13 @@
 // import of it; and a frame with it open, beside a bare draw of the same buffers.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <assimp/Importer.hpp>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,27 +85,15 @@ QString BumpySphereStl() {
     return path;
 }
 
-// Runs a program to its end, its output thrown away; its peak memory, or -1 when it failed.
-double PeakOfRunMb(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    argv.reserve(command.size() + 1);
-    for (const std::string& argument : command) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    if (failed != 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+// Runs a program to its end; its peak memory, or -1 when it failed.
+double PeakOfRunMb(const QStringList& command) {
+    QProcess run;
+    run.start(QCoreApplication::applicationFilePath(), QStringList{"--peak-of"} + command);
+    if (!run.waitForFinished(600000) || run.exitStatus() != QProcess::NormalExit ||
+        run.exitCode() != 0) {
         return -1;
     }
-    return double(usage.ru_maxrss) / 1024.0;
+    return run.readAllStandardOutput().trimmed().toDouble() / 1024.0;
 }
 
 // A line of /proc/self/status, in MB: "VmRSS" now, "VmHWM" the peak since the last reset.
@@ -148,8 +132,8 @@ static void BM_ModelRawImport(benchmark::State& state) {
         Assimp::Importer importer;
         benchmark::DoNotOptimize(importer.ReadFile(path, 0));
     }
-    state.counters["raw_import_peak_MB"] =
-        PeakOfRunMb({QCoreApplication::applicationFilePath().toStdString(), "--raw-import", path});
+    state.counters["raw_import_peak_MB"] = PeakOfRunMb(
+        {QCoreApplication::applicationFilePath(), "--raw-import", QString::fromStdString(path)});
 }
 BENCHMARK(BM_ModelRawImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -225,8 +209,7 @@ static void BM_ModelOpen(benchmark::State& state) {
     state.counters["window_growth_MB"] = growth;
     // The importing child as the window starts it, alone.
     state.counters["child_peak_MB"] =
-        PeakOfRunMb({TWINCAM_BINARY_DIR "/twincam", TModelLoader::ImportOption().toStdString(),
-                     "--", path.toStdString()});
+        PeakOfRunMb({TWINCAM_BINARY_DIR "/twincam", TModelLoader::ImportOption(), "--", path});
 }
 BENCHMARK(BM_ModelOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -3,12 +3,45 @@
 
 #include <assimp/Importer.hpp>
 
+#include <cstdio>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bench/BenchSupport.h"
 #include "platform/Application.h"
 
+namespace {
+
+// `--peak-of PROGRAM ARGS...`: runs the program, its output thrown away, and prints its peak
+// memory in KiB. A process started from a large one is charged that one's peak as its own (the
+// kernel keeps it across exec): started from this small process instead, it is not.
+int PrintPeakOf(char** command) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execv(command[0], command);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child) {
+        return 1;
+    }
+    std::printf("%ld\n", usage.ru_maxrss);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--peak-of") == 0) {
+        return PrintPeakOf(argv + 2);
+    }
     // The import library's raw import alone in a process, for its peak memory.
     if (argc == 3 && std::strcmp(argv[1], "--raw-import") == 0) {
         Assimp::Importer importer;
