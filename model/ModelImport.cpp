@@ -119,8 +119,6 @@ class TModelBuilder {
         } else {
             mesh.texture = -1;
         }
-        // Made normals may join vertices: after the texture coordinates are known.
-        AddMissingNormals(mesh);
         model_.meshes.push_back(std::move(mesh));
     }
 
@@ -347,8 +345,13 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
                                                          : ShortReason(importer.GetErrorString());
         return std::nullopt;
     }
-    return Finished(TModelBuilder(*scene, std::filesystem::path(path).parent_path()).Build(), fit,
-                    error);
+    TModel model = TModelBuilder(*scene, std::filesystem::path(path).parent_path()).Build();
+    // The library's copy is no longer needed while normals are made.
+    importer.FreeScene();
+    for (TModelMesh& mesh : model.meshes) {
+        AddMissingNormals(mesh);
+    }
+    return Finished(std::move(model), fit, error);
 }
 
 int RunModelImport(const std::string& path, bool fit) {

@@ -111,35 +111,6 @@ class TPlaceTable {
     std::vector<TVec> places_;
 };
 
-bool EveryCornerOwnsItsVertex(const TModelMesh& mesh) {
-    if (mesh.indices.size() != mesh.VertexCount()) {
-        return false;
-    }
-    std::vector<bool> used(mesh.VertexCount(), false);
-    for (const std::uint32_t index : mesh.indices) {
-        if (used[index]) {
-            return false;
-        }
-        used[index] = true;
-    }
-    return true;
-}
-
-void SmoothOverSharedVertices(TModelMesh& mesh) {
-    std::vector<TVec> sums(mesh.VertexCount(), TVec{0, 0, 0});
-    for (std::size_t t = 0; t < mesh.indices.size() / 3; ++t) {
-        const TVec n = FaceNormal(mesh, t);
-        for (int k = 0; k < 3; ++k) {
-            Add(sums[mesh.indices[t * 3 + std::size_t(k)]], n);
-        }
-    }
-    mesh.normals.resize(mesh.positions.size());
-    for (std::size_t v = 0; v < sums.size(); ++v) {
-        const TVec n = Unit(sums[v]);
-        std::memcpy(&mesh.normals[v * 3], n.data(), sizeof n);
-    }
-}
-
 // Beyond this many corners at one place, comparing each with each would take too long: those
 // corners are compared with the place's mean direction instead.
 constexpr std::size_t kMostCornersCompared = 64;
@@ -172,11 +143,11 @@ TPlaceGroups GroupByPlace(const std::vector<std::uint32_t>& cornerPlaces, std::s
     return groups;
 }
 
-// Builds the mesh anew: corners at one place with the same normal share a vertex (unless texture
-// coordinates may tell them apart).
+// Builds the mesh anew: corners at one place with the same normal and texture coordinates share
+// a vertex.
 class TWelder {
   public:
-    explicit TWelder(const TModelMesh& mesh) : mesh_(mesh), share_(mesh.texCoords.empty()) {
+    explicit TWelder(const TModelMesh& mesh) : mesh_(mesh) {
         welded_.indices.resize(mesh.indices.size());
     }
 
@@ -192,21 +163,19 @@ class TWelder {
         mesh.positions = std::move(welded_.positions);
         mesh.normals = std::move(welded_.normals);
         mesh.indices = std::move(welded_.indices);
-        if (!share_) {
-            mesh.texCoords = std::move(welded_.texCoords);
-        }
+        mesh.texCoords = std::move(welded_.texCoords);
     }
 
   private:
     std::uint32_t VertexFor(std::uint32_t corner, const TVec& normal, std::size_t first) {
         const std::size_t count = welded_.positions.size() / 3;
         const std::size_t last = std::min(count, first + kMostCornersCompared);
-        for (std::size_t v = first; share_ && v < last; ++v) {
-            if (Vertex(welded_.normals, v) == normal) {
+        const std::size_t index = mesh_.indices[corner];
+        for (std::size_t v = first; v < last; ++v) {
+            if (Vertex(welded_.normals, v) == normal && SameTexCoords(v, index)) {
                 return std::uint32_t(v);
             }
         }
-        const std::size_t index = mesh_.indices[corner];
         const float* p = &mesh_.positions[index * 3];
         welded_.positions.insert(welded_.positions.end(), p, p + 3);
         welded_.normals.insert(welded_.normals.end(), normal.begin(), normal.end());
@@ -217,8 +186,13 @@ class TWelder {
         return std::uint32_t(count);
     }
 
+    bool SameTexCoords(std::size_t vertex, std::size_t index) const {
+        return mesh_.texCoords.empty() ||
+               (welded_.texCoords[vertex * 2] == mesh_.texCoords[index * 2] &&
+                welded_.texCoords[vertex * 2 + 1] == mesh_.texCoords[index * 2 + 1]);
+    }
+
     const TModelMesh& mesh_;
-    const bool share_;
     TModelMesh welded_;
 };
 
@@ -252,15 +226,16 @@ void CornerNormals(std::span<const std::uint32_t> corners, const std::vector<TVe
     }
 }
 
-// For meshes whose triangles each have their own vertices (STL): corners at one place are
-// smoothed together across edges flatter than the crease angle; sharper edges stay hard. Corners
-// that end with the same normal share one vertex.
+// Corners at one place (one vertex, or vertices of their own as in STL) are smoothed together
+// across edges flatter than the crease angle; sharper edges stay hard. Corners that end with the
+// same normal share one vertex.
 void SmoothAcrossPlaces(TModelMesh& mesh, double creaseDegrees) {
     const float creaseCosine = float(std::cos(creaseDegrees * M_PI / 180.0));
     std::vector<std::uint32_t> cornerPlaces(mesh.indices.size());
     std::size_t placeCount = 0;
     {
-        TPlaceTable places(mesh.indices.size() / 4);
+        // Where triangles have vertices of their own, about six corners meet at a place.
+        TPlaceTable places(std::min(mesh.VertexCount(), mesh.indices.size() / 4));
         for (std::size_t corner = 0; corner < mesh.indices.size(); ++corner) {
             cornerPlaces[corner] = places.PlaceOf(PositionOf(mesh, mesh.indices[corner]));
         }
@@ -289,9 +264,5 @@ void AddMissingNormals(TModelMesh& mesh, double creaseDegrees) {
     if (!mesh.normals.empty()) {
         return;
     }
-    if (EveryCornerOwnsItsVertex(mesh)) {
-        SmoothAcrossPlaces(mesh, creaseDegrees);
-    } else {
-        SmoothOverSharedVertices(mesh);
-    }
+    SmoothAcrossPlaces(mesh, creaseDegrees);
 }

@@ -136,21 +136,31 @@ TModelMesh SeparateTriangleSphere(int rings, int segments) {
     return mesh;
 }
 
-// Made normals: a box keeps its hard edges (each face its own four vertices), a sphere is smooth
-// and its corners at one place share one vertex; texture coordinates keep every corner's vertex.
+// Made normals: a box keeps its hard edges (each face its own four vertices) whether its
+// triangles share vertices or not, a sphere is smooth and its corners at one place share one
+// vertex; corners with texture coordinates of their own keep their vertices.
 TEST(ModelNormals, HardEdgesStayHardAndSmoothPlacesShareAVertex) {
     QTemporaryDir folder;
-    std::string error;
-    std::optional<TModel> box = ImportModelFile(
-        WriteFile(folder, "box.stl", ModelFiles::StlBinaryBox(1, false)), false, error);
-    ASSERT_TRUE(box) << error;
-    const TModelMesh& boxMesh = box->meshes.at(0);
-    EXPECT_EQ(boxMesh.VertexCount(), 24u);
-    EXPECT_GT(LeastAgreement(boxMesh), 0.9999f);
+    const std::pair<const char*, QByteArray> boxes[] = {
+        {"separate-triangles.stl", ModelFiles::StlBinaryBox(1, false)},
+        {"shared-corners.ply", ModelFiles::PlyAsciiBox(1)},
+    };
+    for (const auto& [name, bytes] : boxes) {
+        SCOPED_TRACE(name);
+        std::string error;
+        const std::optional<TModel> box =
+            ImportModelFile(WriteFile(folder, name, bytes), false, error);
+        ASSERT_TRUE(box) << error;
+        const TModelMesh& boxMesh = box->meshes.at(0);
+        EXPECT_EQ(boxMesh.VertexCount(), 24u);
+        EXPECT_GT(LeastAgreement(boxMesh), 0.9999f);
+    }
 
     TModelMesh sphere = SeparateTriangleSphere(12, 24);
     TModelMesh textured = sphere;
-    textured.texCoords.assign(textured.VertexCount() * 2, 0.5f);
+    for (std::size_t v = 0; v < textured.VertexCount(); ++v) {
+        textured.texCoords.insert(textured.texCoords.end(), {float(v), 0.5f});
+    }
     AddMissingNormals(sphere);
     // The poles' corners meet in one place each; every other place is a grid point.
     EXPECT_EQ(sphere.VertexCount(), std::size_t(11 * 24 + 2));
