@@ -328,8 +328,8 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
         error = "unknown-type\t" + extension;
         return std::nullopt;
     }
-    if (extension == ".ply" && PlyHasTriangleStrips(Head(path))) {
-        return Finished(ReadPlyWithStrips(path, error), fit, error);
+    if (extension == ".ply" && PlyIsOursToRead(Head(path))) {
+        return Finished(ReadPly(path, error), fit, error);
     }
     if (extension == ".stl" && IsPlainBinaryStl(Head(path), FileSize(path))) {
         return Finished(ReadBinaryStl(path, error), fit, error);

@@ -236,8 +236,12 @@ void SmoothAcrossPlaces(TModelMesh& mesh, double creaseDegrees) {
     {
         // Where triangles have vertices of their own, about six corners meet at a place.
         TPlaceTable places(std::min(mesh.VertexCount(), mesh.indices.size() / 4));
+        std::vector<std::uint32_t> vertexPlaces(mesh.VertexCount());
+        for (std::size_t v = 0; v < vertexPlaces.size(); ++v) {
+            vertexPlaces[v] = places.PlaceOf(Vertex(mesh.positions, v));
+        }
         for (std::size_t corner = 0; corner < mesh.indices.size(); ++corner) {
-            cornerPlaces[corner] = places.PlaceOf(PositionOf(mesh, mesh.indices[corner]));
+            cornerPlaces[corner] = vertexPlaces[mesh.indices[corner]];
         }
         placeCount = places.Count();
     }

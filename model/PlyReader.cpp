@@ -17,8 +17,20 @@ namespace {
 
 enum class TFormat { Ascii, Little, Big };
 
+// What a vertex property gives: x, y, z, nx, ny, nz (0 to 5), or nothing we use (-1).
+int RoleOf(const std::string& name) {
+    static const char* const kNames[] = {"x", "y", "z", "nx", "ny", "nz"};
+    for (int k = 0; k < 6; ++k) {
+        if (name == kNames[k]) {
+            return k;
+        }
+    }
+    return -1;
+}
+
 struct TProperty {
     std::string name;
+    int role = -1;
     int size = 0;  // of the value, or of each list item
     bool isFloat = false;
     bool isSigned = false;
@@ -149,6 +161,7 @@ bool ParseProperty(std::istringstream& line, TElement& element) {
             return false;
         }
         line >> property.name;
+        property.role = RoleOf(property.name);
         property.size = type->size;
         property.isFloat = type->isFloat;
         property.isSigned = type->isSigned;
@@ -228,7 +241,7 @@ class TPlyBuilder {
     bool ReadItem(TBody& body, const TElement& element) {
         std::array<double, 6> vertex{0, 0, 0, 0, 0, 0};
         bool hasNormal = false;
-        std::vector<double> list;
+        std::vector<double>& list = list_;  // kept from item to item: no allocation for each
         for (const TProperty& property : element.properties) {
             if (property.list) {
                 if (!ReadList(body, property, list)) {
@@ -240,12 +253,9 @@ class TPlyBuilder {
             if (!body.Read(property.size, property.isFloat, property.isSigned, value)) {
                 return false;
             }
-            static const char* const kNames[] = {"x", "y", "z", "nx", "ny", "nz"};
-            for (std::size_t k = 0; k < 6; ++k) {
-                if (property.name == kNames[k]) {
-                    vertex[k] = value;
-                    hasNormal = hasNormal || k >= 3;
-                }
+            if (property.role >= 0) {
+                vertex[std::size_t(property.role)] = value;
+                hasNormal = hasNormal || property.role >= 3;
             }
         }
         if (element.name == "vertex") {
@@ -334,23 +344,40 @@ class TPlyBuilder {
     }
 
     std::size_t bodyBytes_;
+    std::vector<double> list_;
     TModelMesh mesh_;
     std::vector<float> fileNormals_;
 };
 
 }  // namespace
 
-bool PlyHasTriangleStrips(std::string_view head) {
-    const std::size_t end = head.find("end_header");
-    return head.rfind("ply", 0) == 0 &&
-           head.substr(0, end).find("element tristrips") != std::string_view::npos;
+bool PlyIsOursToRead(std::string_view head) {
+    const std::optional<THeader> header = ParseHeader(std::string(head));
+    if (!header) {
+        return false;
+    }
+    bool strips = false;
+    bool textured = head.find("TextureFile") != std::string_view::npos;
+    for (const TElement& element : header->elements) {
+        strips = strips || element.name == "tristrips";
+        for (const TProperty& property : element.properties) {
+            static const char* const kTextureNames[] = {
+                "u", "v", "s", "t", "texture_u", "texture_v", "texture_s", "texture_t"};
+            textured = textured || std::find(std::begin(kTextureNames), std::end(kTextureNames),
+                                             property.name) != std::end(kTextureNames);
+        }
+    }
+    // The library reads texture coordinates and their picture, and ASCII files faster.
+    return strips || (header->format != TFormat::Ascii && !textured);
 }
 
-std::optional<TModel> ReadPlyWithStrips(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+std::optional<TModel> ReadPly(const std::string& path, std::string& error) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::string bytes(std::size_t(std::max<std::streamoff>(file.tellg(), 0)), '\0');
+    file.seekg(0);
+    file.read(bytes.data(), std::streamsize(bytes.size()));
     const std::optional<THeader> header = ParseHeader(bytes);
-    if (!file.good() && !file.eof()) {
+    if (!file.good()) {
         error = "damaged\tcannot read the file";
         return std::nullopt;
     }
@@ -359,8 +386,8 @@ std::optional<TModel> ReadPlyWithStrips(const std::string& path, std::string& er
         return std::nullopt;
     }
     const std::size_t bodyBytes = bytes.size() - header->bodyStart;
-    TBody body(bytes.substr(header->bodyStart), header->format);
-    bytes.clear();
+    bytes.erase(0, header->bodyStart);
+    TBody body(std::move(bytes), header->format);
     TPlyBuilder builder(bodyBytes);
     for (const TElement& element : header->elements) {
         if (!builder.ReadElement(body, element)) {

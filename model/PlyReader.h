@@ -6,11 +6,13 @@
 
 #include "model/Model.h"
 
-// PLY files whose faces come as triangle strips ("element tristrips", -1 restarting a strip),
-// which the import library reads wrong. Faces given as lists in the same file are read too.
+// PLY files read by our own code: those whose faces come as triangle strips ("element
+// tristrips", -1 restarting a strip), which the import library reads wrong, and binary files
+// without texture coordinates, which it reads with post-processing at several times our time.
+// Faces given as lists are read too.
 
-// True when the header (the file's first bytes) declares triangle strips.
-bool PlyHasTriangleStrips(std::string_view head);
+// True when the header (the file's first bytes) says the file is one of those.
+bool PlyIsOursToRead(std::string_view head);
 
 // Reads the file; nothing, with an error code as ImportModelFile gives, when it is damaged.
-std::optional<TModel> ReadPlyWithStrips(const std::string& path, std::string& error);
+std::optional<TModel> ReadPly(const std::string& path, std::string& error);

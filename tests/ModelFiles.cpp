@@ -4,7 +4,9 @@
 #include <QDataStream>
 #include <QImage>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -237,58 +239,184 @@ QByteArray GltfBox(double h, const QColor& baseColour) {
 QByteArray GlbTexturedSquare(double h, const QColor& texel) {
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(texel);
+    const auto f = float(h);
+    TMeshArrays square;
+    square.positions = {-f, -f, 0, f, -f, 0, f, f, 0, -f, f, 0};
+    square.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
+    square.indices = {0, 1, 2, 0, 2, 3};
+    return Glb(square, picture);
+}
+
+TMeshArrays BumpySphere(int triangles, bool textured) {
+    const int segments = int(std::sqrt(double(triangles)));
+    const int rings = std::max(2, triangles / (2 * segments));
+    // A textured sphere doubles its first column at the seam, where u goes from 1 back to 0.
+    const int columns = textured ? segments + 1 : segments;
+    TMeshArrays mesh;
+    for (int i = 0; i <= rings; ++i) {
+        const double theta = M_PI * i / rings;
+        for (int j = 0; j < columns; ++j) {
+            const double phi = 2 * M_PI * (j % segments) / segments;
+            const double r = 1 + 0.05 * std::sin(7 * theta) * std::sin(9 * phi);
+            const double x = std::sin(theta) * std::cos(phi), y = std::cos(theta),
+                         z = std::sin(theta) * std::sin(phi);
+            mesh.positions.insert(mesh.positions.end(), {float(r * x), float(r * y), float(r * z)});
+            if (textured) {
+                mesh.normals.insert(mesh.normals.end(), {float(x), float(y), float(z)});
+                mesh.texCoords.insert(mesh.texCoords.end(),
+                                      {float(j) / float(segments), 1 - float(i) / float(rings)});
+            }
+        }
+    }
+    for (int i = 0; i < rings; ++i) {
+        for (int j = 0; j < segments; ++j) {
+            const auto a = std::uint32_t(i * columns + j);
+            const auto b = std::uint32_t(i * columns + (j + 1) % columns);
+            const auto c = a + std::uint32_t(columns);
+            const auto d = b + std::uint32_t(columns);
+            mesh.indices.insert(mesh.indices.end(), {a, c, b, b, c, d});
+        }
+    }
+    return mesh;
+}
+
+QByteArray StlBinary(const TMeshArrays& mesh) {
+    QByteArray bytes(80, ' ');
+    Append(bytes, std::uint32_t(mesh.indices.size() / 3));
+    for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+        for (int k = 0; k < 3; ++k) {
+            Append(bytes, 0.0f);  // the facet normal: left for the reader to make
+        }
+        for (std::size_t k = 0; k < 3; ++k) {
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                Append(bytes, mesh.positions[mesh.indices[t + k] * 3 + axis]);
+            }
+        }
+        Append(bytes, std::uint16_t(0));
+    }
+    return bytes;
+}
+
+QByteArray PlyBinary(const TMeshArrays& mesh) {
+    QByteArray bytes = "ply\nformat binary_little_endian 1.0\nelement vertex " +
+                       QByteArray::number(qsizetype(mesh.positions.size() / 3)) +
+                       "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
+                       QByteArray::number(qsizetype(mesh.indices.size() / 3)) +
+                       "\nproperty list uchar int vertex_indices\nend_header\n";
+    bytes.append(reinterpret_cast<const char*>(mesh.positions.data()),
+                 qsizetype(mesh.positions.size() * sizeof(float)));
+    for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+        Append(bytes, std::uint8_t(3));
+        for (std::size_t k = 0; k < 3; ++k) {
+            Append(bytes, std::int32_t(mesh.indices[t + k]));
+        }
+    }
+    return bytes;
+}
+
+namespace {
+
+// Appends an array to a glTF binary chunk as a buffer view with its accessor.
+class TGlbBuffer {
+  public:
+    template <typename T>
+    void Add(const std::vector<T>& values, int componentType, const char* type,
+             const QByteArray& extra = {}) {
+        if (values.empty()) {
+            return;
+        }
+        const auto offset = bin_.size();
+        bin_.append(reinterpret_cast<const char*>(values.data()),
+                    qsizetype(values.size() * sizeof(T)));
+        bin_ = Padded(bin_, '\0');
+        const int components = std::strcmp(type, "VEC3") == 0   ? 3
+                               : std::strcmp(type, "VEC2") == 0 ? 2
+                                                                : 1;
+        AddView(offset, qsizetype(values.size() * sizeof(T)));
+        accessors_ += QByteArray(accessors_.isEmpty() ? "" : ",") + R"({"bufferView":)" +
+                      QByteArray::number(views_ - 1) + R"(,"componentType":)" +
+                      QByteArray::number(componentType) + R"(,"count":)" +
+                      QByteArray::number(qsizetype(values.size()) / components) + R"(,"type":")" +
+                      type + "\"" + extra + "}";
+    }
+    int AddBytes(const QByteArray& bytes) {
+        const auto offset = bin_.size();
+        bin_ = Padded(bin_ + bytes, '\0');
+        AddView(offset, bytes.size());
+        return views_ - 1;
+    }
+    int Accessors() const { return int(accessors_.count("bufferView")); }
+    const QByteArray& Bin() const { return bin_; }
+    QByteArray Json() const {
+        return R"("buffers":[{"byteLength":)" + QByteArray::number(bin_.size()) +
+               R"(}],"bufferViews":[)" + viewsJson_ + R"(],"accessors":[)" + accessors_ + "]";
+    }
+
+  private:
+    void AddView(qsizetype offset, qsizetype length) {
+        viewsJson_ += QByteArray(views_ == 0 ? "" : ",") + R"({"buffer":0,"byteOffset":)" +
+                      QByteArray::number(offset) + R"(,"byteLength":)" +
+                      QByteArray::number(length) + "}";
+        ++views_;
+    }
+
+    QByteArray bin_;
+    QByteArray viewsJson_;
+    QByteArray accessors_;
+    int views_ = 0;
+};
+
+QByteArray Bounds(const std::vector<float>& positions) {
+    std::array<float, 3> low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        low[i % 3] = std::min(low[i % 3], positions[i]);
+        high[i % 3] = std::max(high[i % 3], positions[i]);
+    }
+    return R"(,"min":[)" + Number(low[0]) + "," + Number(low[1]) + "," + Number(low[2]) +
+           R"(],"max":[)" + Number(high[0]) + "," + Number(high[1]) + "," + Number(high[2]) + "]";
+}
+
+}  // namespace
+
+QByteArray Glb(const TMeshArrays& mesh, const QImage& picture) {
     QByteArray png;
     QBuffer device(&png);
     device.open(QIODevice::WriteOnly);
     picture.save(&device, "PNG");
-    png = Padded(png, '\0');
 
-    QByteArray bin;
-    const auto f = float(h);
-    for (const TCorner& c :
-         std::array<TCorner, 4>{{{-f, -f, 0}, {f, -f, 0}, {f, f, 0}, {-f, f, 0}}}) {
-        Append(bin, c.x);
-        Append(bin, c.y);
-        Append(bin, c.z);
+    TGlbBuffer buffer;
+    QByteArray attributes = R"("POSITION":0)";
+    buffer.Add(mesh.positions, 5126, "VEC3", Bounds(mesh.positions));
+    if (!mesh.normals.empty()) {
+        attributes += R"(,"NORMAL":)" + QByteArray::number(buffer.Accessors());
+        buffer.Add(mesh.normals, 5126, "VEC3");
     }
-    for (const float uv : {0.f, 0.f, 1.f, 0.f, 1.f, 1.f, 0.f, 1.f}) {
-        Append(bin, uv);
+    if (!mesh.texCoords.empty()) {
+        attributes += R"(,"TEXCOORD_0":)" + QByteArray::number(buffer.Accessors());
+        buffer.Add(mesh.texCoords, 5126, "VEC2");
     }
-    for (const std::uint16_t i : {0, 1, 2, 0, 2, 3}) {
-        Append(bin, i);
-    }
-    bin = Padded(bin, '\0');  // 48 + 32 + 12 = 92 bytes
-    const int imageOffset = int(bin.size());
-    bin += png;
+    const int indices = buffer.Accessors();
+    buffer.Add(mesh.indices, 5125, "SCALAR");
+    const int image = buffer.AddBytes(png);
     const QByteArray json = Padded(
         R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
-        R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2,)"
-        R"("material":0}]}],"materials":[{"pbrMetallicRoughness":{"baseColorTexture":)"
-        R"({"index":0}}}],"textures":[{"source":0}],)"
-        R"("images":[{"bufferView":3,"mimeType":"image/png"}],)"
-        R"("buffers":[{"byteLength":)" +
-            QByteArray::number(bin.size()) +
-            R"(}],"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},)"
-            R"({"buffer":0,"byteOffset":48,"byteLength":32},)"
-            R"({"buffer":0,"byteOffset":80,"byteLength":12},)"
-            R"({"buffer":0,"byteOffset":)" +
-            QByteArray::number(imageOffset) + R"(,"byteLength":)" + QByteArray::number(png.size()) +
-            R"(}],"accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3",)"
-            R"("min":[-)" +
-            Number(h) + ",-" + Number(h) + R"(,0],"max":[)" + Number(h) + "," + Number(h) +
-            R"(,0]},{"bufferView":1,"componentType":5126,"count":4,"type":"VEC2"},)"
-            R"({"bufferView":2,"componentType":5123,"count":6,"type":"SCALAR"}]})",
+        R"("meshes":[{"primitives":[{"attributes":{)" +
+            attributes + R"(},"indices":)" + QByteArray::number(indices) +
+            R"(,"material":0}]}],"materials":[{"pbrMetallicRoughness":{"baseColorTexture":)"
+            R"({"index":0}}}],"textures":[{"source":0}],)"
+            R"("images":[{"bufferView":)" +
+            QByteArray::number(image) + R"(,"mimeType":"image/png"}],)" + buffer.Json() + "}",
         ' ');
     QByteArray glb;
     Append(glb, std::uint32_t(0x46546C67));  // "glTF"
     Append(glb, std::uint32_t(2));
-    Append(glb, std::uint32_t(12 + 8 + json.size() + 8 + bin.size()));
+    Append(glb, std::uint32_t(12 + 8 + json.size() + 8 + buffer.Bin().size()));
     Append(glb, std::uint32_t(json.size()));
     Append(glb, std::uint32_t(0x4E4F534A));  // "JSON"
     glb += json;
-    Append(glb, std::uint32_t(bin.size()));
+    Append(glb, std::uint32_t(buffer.Bin().size()));
     Append(glb, std::uint32_t(0x004E4942));  // "BIN\0"
-    glb += bin;
+    glb += buffer.Bin();
     return glb;
 }
 

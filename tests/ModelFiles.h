@@ -2,7 +2,11 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QString>
+
+#include <cstdint>
+#include <vector>
 
 // Model files written by the tests themselves: a box from -h to +h on every axis (twelve
 // triangles, wound outward) in each format the program reads, and a textured square.
@@ -22,5 +26,22 @@ QByteArray PlyStripsBox(double h, bool binary);
 QByteArray GltfBox(double h, const QColor& baseColour);
 // A binary glTF square facing +z, 2h wide, textured with an embedded PNG of one colour.
 QByteArray GlbTexturedSquare(double h, const QColor& texel);
+
+// One mesh's arrays, as the writers below take them: normals and texture coordinates may be
+// empty.
+struct TMeshArrays {
+    std::vector<float> positions;
+    std::vector<float> normals;
+    std::vector<float> texCoords;
+    std::vector<std::uint32_t> indices;
+};
+
+// A sphere of radius about 1 with bumps, of about `triangles` triangles on a latitude-longitude
+// grid: closed, or with texture coordinates (and a seam of doubled vertices) and normals.
+TMeshArrays BumpySphere(int triangles, bool textured);
+QByteArray StlBinary(const TMeshArrays& mesh);
+QByteArray PlyBinary(const TMeshArrays& mesh);
+// The mesh in a binary glTF, its base colour texture `picture` embedded as PNG.
+QByteArray Glb(const TMeshArrays& mesh, const QImage& picture);
 
 }  // namespace ModelFiles

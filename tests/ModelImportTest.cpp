@@ -11,6 +11,7 @@
 #include "model/Model.h"
 #include "model/ModelImport.h"
 #include "model/ModelNormals.h"
+#include "model/PlyReader.h"
 #include "tests/ModelFiles.h"
 
 namespace {
@@ -215,6 +216,36 @@ TEST(ModelImport, BinaryStlFilesGiveTheBoxWithTheirNormalsAndColour) {
     cut.chop(30);
     EXPECT_FALSE(ImportModelFile(WriteFile(folder, "cut.stl", cut), false, error));
     EXPECT_EQ(error.rfind("damaged", 0), 0u) << error;
+}
+
+// Which PLY files our reader takes: strips always, binary lists unless texture coordinates (the
+// library reads those with their picture); ASCII lists and broken headers stay with the library.
+TEST(ModelImport, OurPlyReaderTakesStripsAndPlainBinaryFiles) {
+    const auto head = [](const char* format, const char* vertexProperties, const char* faces) {
+        return std::string("ply\nformat ") + format + " 1.0\nelement vertex 3\n" +
+               vertexProperties + "element " + faces +
+               " 1\nproperty list uchar int vertex_indices\nend_header\n";
+    };
+    const char* xyz = "property float x\nproperty float y\nproperty float z\n";
+    const std::string xyzuv = std::string(xyz) + "property float u\nproperty float v\n";
+    const struct {
+        std::string head;
+        bool ours;
+    } cases[] = {
+        {head("ascii", xyz, "tristrips"), true},
+        {head("binary_little_endian", xyz, "tristrips"), true},
+        {head("binary_little_endian", xyz, "face"), true},
+        {head("binary_big_endian", xyz, "face"), true},
+        {head("ascii", xyz, "face"), false},
+        {head("binary_little_endian", xyzuv.c_str(), "face"), false},
+        {"ply\ncomment TextureFile wood.png\n" +
+             head("binary_little_endian", xyz, "face").substr(4),
+         false},
+        {"ply\nformat binary_little_endian 1.0\nelement vertex 3\n", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PlyIsOursToRead(c.head), c.ours) << c.head;
+    }
 }
 
 // What the window reads from the child is checked before it is used.
