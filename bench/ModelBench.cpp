@@ -15,9 +15,9 @@
 #include <QWindow>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,59 +30,67 @@
 #include "model/ModelImport.h"
 #include "model/ModelLoader.h"
 #include "platform/TestHooks.h"
+#include "tests/ModelFiles.h"
 
 namespace {
 
-constexpr int kTriangles = 1000000;
+// The files the benchmarks open, written once per run: a bumpy sphere of 1 M triangles as binary
+// STL and as binary PLY, and one of 100 k triangles with normals and a texture as glTF.
+enum TBenchModel { kSphereStl, kSpherePly, kTexturedGlb };
 
-// A bumpy sphere of about kTriangles triangles as binary STL, written once per run.
-QString BumpySphereStl() {
+QImage Checkerboard() {
+    QImage picture(1024, 1024, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            picture.setPixel(x, y,
+                             (x / 64 + y / 64) % 2 != 0 ? qRgb(200, 60, 40) : qRgb(240, 230, 200));
+        }
+    }
+    return picture;
+}
+
+QString BenchModel(TBenchModel kind) {
     static QTemporaryDir folder;
-    static const QString path = [] {
-        const int segments = int(std::sqrt(double(kTriangles)));
-        const int rings = kTriangles / (2 * segments);
-        std::vector<float> points;
-        for (int i = 0; i <= rings; ++i) {
-            const double theta = M_PI * i / rings;
-            for (int j = 0; j < segments; ++j) {
-                const double phi = 2 * M_PI * j / segments;
-                const double r = 1 + 0.05 * std::sin(7 * theta) * std::sin(9 * phi);
-                points.insert(points.end(), {float(r * std::sin(theta) * std::cos(phi)),
-                                             float(r * std::cos(theta)),
-                                             float(r * std::sin(theta) * std::sin(phi))});
-            }
+    static std::map<TBenchModel, QString> written;
+    if (written.count(kind) != 0) {
+        return written[kind];
+    }
+    QByteArray bytes;
+    QString name;
+    switch (kind) {
+        case kSphereStl:
+            bytes = ModelFiles::StlBinary(ModelFiles::BumpySphere(1000000, false));
+            name = "bumpy-sphere.stl";
+            break;
+        case kSpherePly:
+            bytes = ModelFiles::PlyBinary(ModelFiles::BumpySphere(1000000, false));
+            name = "bumpy-sphere.ply";
+            break;
+        case kTexturedGlb:
+            bytes = ModelFiles::Glb(ModelFiles::BumpySphere(100000, true), Checkerboard());
+            name = "textured-sphere.glb";
+            break;
+    }
+    QFile out(folder.filePath(name));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+        return {};
+    }
+    return written[kind] = out.fileName();
+}
+
+const char* const kModelNames[] = {"stl_1M", "ply_1M", "glb_100k_textured"};
+
+// Opens the file and waits until both views show it; false when it did not open.
+bool OpenUntilShown(TForm1& form, const QString& path) {
+    QSignalSpy opened(&form, &TForm1::ModelOpened);
+    form.OpenModel(path);
+    while (opened.isEmpty() || form.RenderPending()) {
+        if (!form.ModelLoading() && opened.isEmpty()) {
+            return false;
         }
-        QByteArray bytes(80, ' ');
-        const auto append = [&bytes](const void* data, std::size_t size) {
-            bytes.append(static_cast<const char*>(data), qsizetype(size));
-        };
-        const std::uint32_t count = std::uint32_t(2 * rings * segments);
-        append(&count, 4);
-        const float normal[3] = {0, 0, 0};
-        const std::uint16_t attribute = 0;
-        for (int i = 0; i < rings; ++i) {
-            for (int j = 0; j < segments; ++j) {
-                const int a = i * segments + j;
-                const int b = i * segments + (j + 1) % segments;
-                const std::array<std::array<int, 3>, 2> triangles{
-                    {{a, a + segments, b}, {b, a + segments, b + segments}}};
-                for (const std::array<int, 3>& t : triangles) {
-                    append(normal, sizeof normal);
-                    for (int k = 0; k < 3; ++k) {
-                        append(&points[std::size_t(t[k]) * 3], 12);
-                    }
-                    append(&attribute, 2);
-                }
-            }
-        }
-        QString file = folder.filePath("bumpy-sphere.stl");
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-            return QString();
-        }
-        return file;
-    }();
-    return path;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
 }
 
 // Runs a program to its end; its peak memory, or -1 when it failed.
@@ -127,7 +135,9 @@ void ResetOwnPeak() {
 
 // The floor of a load: the library reads the file, no post-processing.
 static void BM_ModelRawImport(benchmark::State& state) {
-    const std::string path = BumpySphereStl().toStdString();
+    const auto kind = TBenchModel(state.range(0));
+    state.SetLabel(kModelNames[kind]);
+    const std::string path = BenchModel(kind).toStdString();
     for (auto _ : state) {
         Assimp::Importer importer;
         benchmark::DoNotOptimize(importer.ReadFile(path, 0));
@@ -135,13 +145,17 @@ static void BM_ModelRawImport(benchmark::State& state) {
     state.counters["raw_import_peak_MB"] = PeakOfRunMb(
         {QCoreApplication::applicationFilePath(), "--raw-import", QString::fromStdString(path)});
 }
-BENCHMARK(BM_ModelRawImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ModelRawImport)
+    ->DenseRange(kSphereStl, kTexturedGlb)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // A 200-move drag posted at once while the model loads: the frames the window draws until the
 // picture shows the last move (a load that blocked the window would leave the moves to pile up).
 static void BM_DragBurstWhileLoading(benchmark::State& state) {
     constexpr int kMoves = 200;
-    const QString path = BumpySphereStl();
+    const QString path = BenchModel(kSphereStl);
     TForm1& form = ShownForm();
     form.ModelLoader()->SetImporter(QString(TWINCAM_BINARY_DIR) + "/twincam",
                                     {TModelLoader::ImportOption()});
@@ -185,24 +199,21 @@ BENCHMARK(BM_DragBurstWhileLoading)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 // From the open to the model in both views on screen.
 static void BM_ModelOpen(benchmark::State& state) {
-    const QString path = BumpySphereStl();
+    const auto kind = TBenchModel(state.range(0));
+    state.SetLabel(kModelNames[kind]);
+    const QString path = BenchModel(kind);
     TForm1& form = ShownForm();
     form.ModelLoader()->SetImporter(QString(TWINCAM_BINARY_DIR) + "/twincam",
                                     {TModelLoader::ImportOption()});
     double growth = 0;
     for (auto _ : state) {
-        QSignalSpy opened(&form, &TForm1::ModelOpened);
-        // The window's growth: its peak during the open over what it used before (a model
-        // already shown is replaced, so the first open counts).
+        // The window's growth: its peak during the open over what it used before (the model
+        // shown before is replaced).
         const double before = OwnMemoryMb("VmRSS");
         ResetOwnPeak();
-        form.OpenModel(path);
-        while (opened.isEmpty() || form.RenderPending()) {
-            if (!form.ModelLoading() && opened.isEmpty()) {
-                state.SkipWithError("the model did not open");
-                return;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (!OpenUntilShown(form, path)) {
+            state.SkipWithError("the model did not open");
+            return;
         }
         growth = std::max(growth, OwnMemoryMb("VmHWM") - before);
     }
@@ -211,13 +222,18 @@ static void BM_ModelOpen(benchmark::State& state) {
     state.counters["child_peak_MB"] =
         PeakOfRunMb({TWINCAM_BINARY_DIR "/twincam", TModelLoader::ImportOption(), "--", path});
 }
-BENCHMARK(BM_ModelOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ModelOpen)
+    ->DenseRange(kSphereStl, kTexturedGlb)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
-// A frame of both views with the model open (opened by BM_ModelOpen).
+// A frame of both views with the 1 M-triangle model open.
 static void BM_ModelFrame(benchmark::State& state) {
     TForm1& form = ShownForm();
-    if (!form.ModelShown()) {
-        state.SkipWithError("no model open");
+    const QString path = BenchModel(kSphereStl);
+    if (form.ModelPath() != path && !OpenUntilShown(form, path)) {
+        state.SkipWithError("the model did not open");
         return;
     }
     for (auto _ : state) {
@@ -231,7 +247,7 @@ static void BM_BareModelDraw(benchmark::State& state) {
     TForm1& form = ShownForm();
     std::string error;
     const std::optional<TModel> model =
-        ImportModelFile(BumpySphereStl().toStdString(), true, error);
+        ImportModelFile(BenchModel(kSphereStl).toStdString(), true, error);
     if (!model) {
         state.SkipWithError(error.c_str());
         return;
