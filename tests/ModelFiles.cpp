@@ -236,15 +236,19 @@ QByteArray GltfBox(double h, const QColor& baseColour) {
            R"(]},{"bufferView":1,"componentType":5123,"count":36,"type":"SCALAR"}]})";
 }
 
-QByteArray GlbTexturedSquare(double h, const QColor& texel) {
-    QImage picture(8, 8, QImage::Format_RGB32);
-    picture.fill(texel);
+TMeshArrays TexturedSquare(double h) {
     const auto f = float(h);
     TMeshArrays square;
     square.positions = {-f, -f, 0, f, -f, 0, f, f, 0, -f, f, 0};
     square.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
     square.indices = {0, 1, 2, 0, 2, 3};
-    return Glb(square, picture);
+    return square;
+}
+
+QByteArray GlbTexturedSquare(double h, const QColor& texel) {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(texel);
+    return Glb(TexturedSquare(h), picture);
 }
 
 TMeshArrays BumpySphere(int triangles, bool textured) {
@@ -347,8 +351,12 @@ class TGlbBuffer {
     }
     int Accessors() const { return int(accessors_.count("bufferView")); }
     const QByteArray& Bin() const { return bin_; }
-    QByteArray Json() const {
-        return R"("buffers":[{"byteLength":)" + QByteArray::number(bin_.size()) +
+    // With `inlined`, the buffer is written into the JSON as a data URI.
+    QByteArray Json(bool inlined = false) const {
+        const QByteArray uri =
+            inlined ? R"(,"uri":"data:application/octet-stream;base64,)" + bin_.toBase64() + "\""
+                    : QByteArray();
+        return R"("buffers":[{"byteLength":)" + QByteArray::number(bin_.size()) + uri +
                R"(}],"bufferViews":[)" + viewsJson_ + R"(],"accessors":[)" + accessors_ + "]";
     }
 
@@ -376,15 +384,8 @@ QByteArray Bounds(const std::vector<float>& positions) {
            R"(],"max":[)" + Number(high[0]) + "," + Number(high[1]) + "," + Number(high[2]) + "]";
 }
 
-}  // namespace
-
-QByteArray Glb(const TMeshArrays& mesh, const QImage& picture) {
-    QByteArray png;
-    QBuffer device(&png);
-    device.open(QIODevice::WriteOnly);
-    picture.save(&device, "PNG");
-
-    TGlbBuffer buffer;
+// The mesh's arrays in `buffer`; the primitive's attributes and indices as JSON.
+QByteArray AddMesh(const TMeshArrays& mesh, TGlbBuffer& buffer) {
     QByteArray attributes = R"("POSITION":0)";
     buffer.Add(mesh.positions, 5126, "VEC3", Bounds(mesh.positions));
     if (!mesh.normals.empty()) {
@@ -397,15 +398,42 @@ QByteArray Glb(const TMeshArrays& mesh, const QImage& picture) {
     }
     const int indices = buffer.Accessors();
     buffer.Add(mesh.indices, 5125, "SCALAR");
+    return R"({"attributes":{)" + attributes + R"(},"indices":)" + QByteArray::number(indices) +
+           R"(,"material":0})";
+}
+
+// A glTF document of one textured mesh, `image` its picture's entry.
+QByteArray GltfJson(const QByteArray& primitive, const QByteArray& image,
+                    const QByteArray& buffers) {
+    return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+           R"("meshes":[{"primitives":[)" +
+           primitive +
+           R"(]}],"materials":[{"pbrMetallicRoughness":{"baseColorTexture":)"
+           R"({"index":0}}}],"textures":[{"source":0}],"images":[)" +
+           image + "]," + buffers + "}";
+}
+
+}  // namespace
+
+QByteArray GltfWithImageBeside(const TMeshArrays& mesh, const QString& image) {
+    TGlbBuffer buffer;
+    const QByteArray primitive = AddMesh(mesh, buffer);
+    return GltfJson(primitive, R"({"uri":")" + image.toUtf8() + R"("})", buffer.Json(true));
+}
+
+QByteArray Glb(const TMeshArrays& mesh, const QImage& picture) {
+    QByteArray png;
+    QBuffer device(&png);
+    device.open(QIODevice::WriteOnly);
+    picture.save(&device, "PNG");
+
+    TGlbBuffer buffer;
+    const QByteArray primitive = AddMesh(mesh, buffer);
     const int image = buffer.AddBytes(png);
     const QByteArray json = Padded(
-        R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
-        R"("meshes":[{"primitives":[{"attributes":{)" +
-            attributes + R"(},"indices":)" + QByteArray::number(indices) +
-            R"(,"material":0}]}],"materials":[{"pbrMetallicRoughness":{"baseColorTexture":)"
-            R"({"index":0}}}],"textures":[{"source":0}],)"
-            R"("images":[{"bufferView":)" +
-            QByteArray::number(image) + R"(,"mimeType":"image/png"}],)" + buffer.Json() + "}",
+        GltfJson(primitive,
+                 R"({"bufferView":)" + QByteArray::number(image) + R"(,"mimeType":"image/png"})",
+                 buffer.Json()),
         ' ');
     QByteArray glb;
     Append(glb, std::uint32_t(0x46546C67));  // "glTF"

@@ -43,5 +43,10 @@ QByteArray StlBinary(const TMeshArrays& mesh);
 QByteArray PlyBinary(const TMeshArrays& mesh);
 // The mesh in a binary glTF, its base colour texture `picture` embedded as PNG.
 QByteArray Glb(const TMeshArrays& mesh, const QImage& picture);
+// The mesh in a text glTF with its buffer inline; its base colour texture is the file `image`
+// beside it.
+QByteArray GltfWithImageBeside(const TMeshArrays& mesh, const QString& image);
+// A square facing +z, 2h wide, with texture coordinates.
+TMeshArrays TexturedSquare(double h);
 
 }  // namespace ModelFiles

@@ -2,13 +2,20 @@
 // nothing the importer does can take the window down.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +28,7 @@
 #include "model/ModelLoader.h"
 #include "platform/MessageBox.h"
 #include "platform/Panel.h"
+#include "platform/TestHooks.h"
 #include "tests/ModelFiles.h"
 #include "tests/TestSupport.h"
 
@@ -142,6 +150,87 @@ TEST_F(Model, TheFilesColourAndTextureShow) {
     EXPECT_EQ(left.Count(orange), 0) << "the new model replaced the old";
     EXPECT_GT(left.Count(cyan), left.Width() * left.Height() / 20);
     EXPECT_GT(right.Count(cyan), right.Width() * right.Height() / 20);
+}
+
+// A texture the file names beside it shows: from an OBJ's material (also when the name carries a
+// folder of the machine the file was made on) and from a text glTF.
+TEST_F(Model, ATextureBesideTheFileShows) {
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(QColor(0, 200, 255));
+    ASSERT_TRUE(picture.save(folder.filePath("tex.png")));
+    const auto cyan = [](TRgb p) { return p.b > p.r + 80 && p.g > p.r + 60; };
+    const QByteArray square =
+        "mtllib square.mtl\nv -5 -5 0\nv 5 -5 0\nv 5 5 0\nv -5 5 0\n"
+        "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nusemtl surface\nf 1/1 2/2 3/3\nf 1/1 3/3 4/4\n";
+    const std::tuple<const char*, QByteArray, QByteArray> files[] = {
+        {"square.obj", square, "newmtl surface\nKd 1 1 1\nmap_Kd tex.png\n"},
+        {"foreign.obj", square, "newmtl surface\nKd 1 1 1\nmap_Kd C:\\maps\\tex.png\n"},
+        {"square.gltf",
+         ModelFiles::GltfWithImageBeside(ModelFiles::TexturedSquare(5), "tex.png"),
+         {}},
+    };
+    for (const auto& [name, model, material] : files) {
+        SCOPED_TRACE(name);
+        if (!material.isEmpty()) {
+            Write("square.mtl", material);
+        }
+        ASSERT_TRUE(Open(Write(name, model))) << lastReason.toStdString();
+        const auto [left, right] = Views();
+        EXPECT_GT(left.Count(cyan), left.Width() * left.Height() / 20);
+        EXPECT_GT(right.Count(cyan), right.Width() * right.Height() / 20);
+    }
+}
+
+// A file dropped onto the window or onto a view opens; what is no local file is refused.
+TEST_F(Model, AFileDroppedOntoTheWindowOrAViewOpens) {
+    const QString first = Write("first.obj", ObjBox(1));
+    const QString second = Write("second.stl", ModelFiles::StlBinaryBox(1));
+    const auto drop = [](QObject* target, const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &dropped);
+        return enter.isAccepted() && dropped.isAccepted();
+    };
+    EXPECT_FALSE(drop(form.get(), {QUrl("https://example.org/box.obj")}));
+    EXPECT_FALSE(form->ModelLoading());
+
+    QSignalSpy opened(form.get(), &TForm1::ModelOpened);
+    EXPECT_TRUE(drop(form.get(), {QUrl::fromLocalFile(first)}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 30000));
+    EXPECT_EQ(form->ModelPath(), first);
+    EXPECT_TRUE(drop(NativeWindowOf(form->DCRight), {QUrl::fromLocalFile(second)}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, 30000));
+    EXPECT_EQ(form->ModelPath(), second);
+}
+
+// O asks for a file in a dialog that lists the readable types; the chosen file opens.
+TEST_F(Model, KeyOOpensTheFileChosenInItsDialog) {
+    const QString path = Write("chosen.off", ModelFiles::OffBox(1));
+    QStringList filters;
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000)) {
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        filters = dialog->nameFilters();
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QSignalSpy opened(form.get(), &TForm1::ModelOpened);
+    QTest::keyClick(form.get(), Qt::Key_O);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 30000));
+    EXPECT_EQ(form->ModelPath(), path);
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters.first().startsWith("3D-Modelle (")) << filters.first().toStdString();
+    for (const char* extension : {"*.obj", "*.stl", "*.ply", "*.off", "*.gltf", "*.glb"}) {
+        EXPECT_TRUE(filters.first().contains(extension)) << extension;
+    }
 }
 
 // Each failure names the file and what is wrong, on standard error and in a box; the model shown
