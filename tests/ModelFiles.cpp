@@ -308,7 +308,7 @@ QByteArray PlyBinary(const TMeshArrays& mesh) {
                        QByteArray::number(qsizetype(mesh.indices.size() / 3)) +
                        "\nproperty list uchar int vertex_indices\nend_header\n";
     bytes.append(reinterpret_cast<const char*>(mesh.positions.data()),
-                 qsizetype(mesh.positions.size() * sizeof(float)));
+                 qsizetype(mesh.positions.size()) * qsizetype(sizeof(float)));
     for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
         Append(bytes, std::uint8_t(3));
         for (std::size_t k = 0; k < 3; ++k) {
@@ -331,12 +331,12 @@ class TGlbBuffer {
         }
         const auto offset = bin_.size();
         bin_.append(reinterpret_cast<const char*>(values.data()),
-                    qsizetype(values.size() * sizeof(T)));
+                    qsizetype(values.size()) * qsizetype(sizeof(T)));
         bin_ = Padded(bin_, '\0');
         const int components = std::strcmp(type, "VEC3") == 0   ? 3
                                : std::strcmp(type, "VEC2") == 0 ? 2
                                                                 : 1;
-        AddView(offset, qsizetype(values.size() * sizeof(T)));
+        AddView(offset, qsizetype(values.size()) * qsizetype(sizeof(T)));
         accessors_ += QByteArray(accessors_.isEmpty() ? "" : ",") + R"({"bufferView":)" +
                       QByteArray::number(views_ - 1) + R"(,"componentType":)" +
                       QByteArray::number(componentType) + R"(,"count":)" +
