@@ -37,7 +37,7 @@ class TSkyBoxPictures;
 class QProgressBar;
 class TModelBuffers;
 class TModelLoader;
-struct TModel;
+struct TModelView;
 
 // Half the edge of the scene's wire cube.
 constexpr double CubeHalfSize = 10.0;
@@ -314,7 +314,7 @@ class TForm1 : public QWidget {
     bool RunDeferredSlice();
     void CreateModelLoader();
     void ConnectModelLoader();
-    void ShowModel(std::shared_ptr<const TModel> model, const QString& path);
+    void ShowModel(std::shared_ptr<const TModelView> model, const QString& path);
     void ReportModelFailure(const QString& path, const QString& reason);
     void FreeModelBuffers();
     void DrawModel(TCamera** cameraRef) const;
@@ -344,7 +344,7 @@ class TForm1 : public QWidget {
     // Runs the deferred work when nothing else waits.
     QTimer* idleWork_ = nullptr;
     TModelLoader* modelLoader_ = nullptr;
-    std::shared_ptr<const TModel> model_;
+    std::shared_ptr<const TModelView> model_;
     QString modelPath_;
     // Each view's OpenGL objects of the model, made in its own context.
     std::unique_ptr<TModelBuffers> modelLeft_;

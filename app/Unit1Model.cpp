@@ -64,7 +64,7 @@ void TForm1::CreateModelLoader() {
 
 void TForm1::ConnectModelLoader() {
     connect(modelLoader_, &TModelLoader::Loaded, this,
-            [this](std::shared_ptr<const TModel> model, const QString& path) {
+            [this](std::shared_ptr<const TModelView> model, const QString& path) {
                 RunGuarded([&] { ShowModel(std::move(model), path); });
             });
     connect(modelLoader_, &TModelLoader::Failed, this, &TForm1::ReportModelFailure);
@@ -125,7 +125,7 @@ void TForm1::ChooseModel() {
     }
 }
 
-void TForm1::ShowModel(std::shared_ptr<const TModel> model, const QString& path) {
+void TForm1::ShowModel(std::shared_ptr<const TModelView> model, const QString& path) {
     MarkStartup("model-read");
     progressDelay_->stop();
     loadProgress_->hide();

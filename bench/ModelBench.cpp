@@ -260,7 +260,7 @@ static void BM_BareModelDraw(benchmark::State& state) {
     for (const auto& view : views) {
         MakeCurrent(view.dc, view.rc);
         buffers.push_back(std::make_unique<TModelBuffers>());
-        buffers.back()->Upload(*model);
+        buffers.back()->Upload(ViewOf(*model));
     }
     for (auto _ : state) {
         for (std::size_t i = 0; i < 2; ++i) {

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr std::uint32_t kMagic = 0x4d435754;  // "TWCM"
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;         // every array starts at a multiple of four
 // Far beyond any model a software renderer can show, small enough that no count can overflow.
 constexpr std::uint64_t kMaxElements = std::uint64_t(1) << 31;
 constexpr std::int32_t kMaxTextureSide = 16384;
@@ -43,14 +43,17 @@ class TReader {
     bool Value(T& value) {
         return Bytes(&value, sizeof value);
     }
-    // `count` elements, checked against what is left before anything is allocated.
+    // `count` elements in place, checked against what is left.
     template <typename T>
-    bool Array(std::vector<T>& values, std::uint64_t count) {
-        if (count > kMaxElements || count * sizeof(T) > bytes_.size() - at_) {
+    bool Span(std::span<const T>& values, std::uint64_t count) {
+        const std::uint8_t* start = bytes_.data() + at_;
+        if (count > kMaxElements || count * sizeof(T) > bytes_.size() - at_ ||
+            reinterpret_cast<std::uintptr_t>(start) % alignof(T) != 0) {
             return false;
         }
-        values.resize(std::size_t(count));
-        return Bytes(values.data(), std::size_t(count) * sizeof(T));
+        values = {reinterpret_cast<const T*>(start), std::size_t(count)};
+        at_ += std::size_t(count) * sizeof(T);
+        return true;
     }
     bool AtEnd() const { return at_ == bytes_.size(); }
 
@@ -75,6 +78,7 @@ void WriteMesh(TWriter& out, const TModelMesh& mesh) {
     out.Value(std::uint32_t(mesh.VertexCount()));
     out.Value(std::uint8_t(mesh.normals.empty() ? 0 : 1));
     out.Value(std::uint8_t(mesh.texCoords.empty() ? 0 : 1));
+    out.Value(std::uint16_t(0));  // keeps the arrays at multiples of four
     out.Value(std::uint32_t(mesh.indices.size()));
     out.Array(mesh.positions);
     out.Array(mesh.normals);
@@ -82,20 +86,22 @@ void WriteMesh(TWriter& out, const TModelMesh& mesh) {
     out.Array(mesh.indices);
 }
 
-bool ReadMesh(TReader& in, TModelMesh& mesh, std::size_t textures) {
+bool ReadMesh(TReader& in, TModelMeshView& mesh, std::size_t textures) {
     std::uint32_t vertices = 0;
     std::uint32_t indices = 0;
     std::uint8_t hasNormals = 0;
     std::uint8_t hasTexCoords = 0;
+    std::uint16_t padding = 0;
     if (!in.Value(mesh.colour) || !in.Value(mesh.texture) || !in.Value(vertices) ||
-        !in.Value(hasNormals) || !in.Value(hasTexCoords) || !in.Value(indices)) {
+        !in.Value(hasNormals) || !in.Value(hasTexCoords) || !in.Value(padding) ||
+        !in.Value(indices)) {
         return false;
     }
     if (mesh.texture < -1 || mesh.texture >= std::int64_t(textures) || indices % 3 != 0 ||
-        !in.Array(mesh.positions, std::uint64_t(vertices) * 3) ||
-        !in.Array(mesh.normals, hasNormals != 0 ? std::uint64_t(vertices) * 3 : 0) ||
-        !in.Array(mesh.texCoords, hasTexCoords != 0 ? std::uint64_t(vertices) * 2 : 0) ||
-        !in.Array(mesh.indices, indices)) {
+        !in.Span(mesh.positions, std::uint64_t(vertices) * 3) ||
+        !in.Span(mesh.normals, hasNormals != 0 ? std::uint64_t(vertices) * 3 : 0) ||
+        !in.Span(mesh.texCoords, hasTexCoords != 0 ? std::uint64_t(vertices) * 2 : 0) ||
+        !in.Span(mesh.indices, indices)) {
         return false;
     }
     // Drawing reads the arrays through the indices.
@@ -103,7 +109,7 @@ bool ReadMesh(TReader& in, TModelMesh& mesh, std::size_t textures) {
                        [vertices](std::uint32_t index) { return index < vertices; });
 }
 
-bool ReadTexture(TReader& in, TModelTexture& texture) {
+bool ReadTexture(TReader& in, TModelTextureView& texture) {
     if (!in.Value(texture.width) || !in.Value(texture.height)) {
         return false;
     }
@@ -111,7 +117,12 @@ bool ReadTexture(TReader& in, TModelTexture& texture) {
         texture.height > kMaxTextureSide) {
         return false;
     }
-    return in.Array(texture.rgba, std::uint64_t(texture.width) * std::uint64_t(texture.height) * 4);
+    return in.Span(texture.rgba, std::uint64_t(texture.width) * std::uint64_t(texture.height) * 4);
+}
+
+template <typename T>
+std::vector<T> Copied(std::span<const T> values) {
+    return {values.begin(), values.end()};
 }
 
 }  // namespace
@@ -127,18 +138,18 @@ double TModelBounds::Radius() const {
     return std::sqrt(dx * dx + dy * dy + dz * dz) / 2;
 }
 
-std::size_t TModel::TriangleCount() const {
+std::size_t TModelView::TriangleCount() const {
     std::size_t triangles = 0;
-    for (const TModelMesh& mesh : meshes) {
+    for (const TModelMeshView& mesh : meshes) {
         triangles += mesh.indices.size() / 3;
     }
     return triangles;
 }
 
 // Over the vertices that triangles use: an unused stray vertex must not shrink the model.
-TModelBounds TModel::Bounds() const {
+TModelBounds TModelView::Bounds() const {
     TModelBounds bounds;
-    for (const TModelMesh& mesh : meshes) {
+    for (const TModelMeshView& mesh : meshes) {
         for (const std::uint32_t index : mesh.indices) {
             const float* p = &mesh.positions[std::size_t(index) * 3];
             for (int axis = 0; axis < 3; ++axis) {
@@ -154,6 +165,26 @@ TModelBounds TModel::Bounds() const {
         }
     }
     return bounds;
+}
+
+TModelView ViewOf(const TModel& model) {
+    TModelView view;
+    for (const TModelTexture& texture : model.textures) {
+        view.textures.push_back({texture.width, texture.height, texture.rgba});
+    }
+    for (const TModelMesh& mesh : model.meshes) {
+        view.meshes.push_back({mesh.positions, mesh.normals, mesh.texCoords, mesh.indices,
+                               mesh.colour, mesh.texture});
+    }
+    return view;
+}
+
+std::size_t TModel::TriangleCount() const {
+    return ViewOf(*this).TriangleCount();
+}
+
+TModelBounds TModel::Bounds() const {
+    return ViewOf(*this).Bounds();
 }
 
 void FitModel(TModel& model, double edge) {
@@ -201,7 +232,8 @@ std::vector<std::uint8_t> SerializeModel(const TModel& model) {
     return bytes;
 }
 
-std::optional<TModel> DeserializeModel(std::span<const std::uint8_t> bytes, std::string& error) {
+std::optional<TModelView> ReadModelInPlace(std::span<const std::uint8_t> bytes,
+                                           std::string& error) {
     TReader in(bytes);
     std::uint32_t magic = 0;
     std::uint32_t version = 0;
@@ -212,21 +244,21 @@ std::optional<TModel> DeserializeModel(std::span<const std::uint8_t> bytes, std:
         error = "the importer's answer is not a model";
         return std::nullopt;
     }
-    TModel model;
+    TModelView model;
     // Each needs at least its fixed fields: the counts cannot ask for more than the bytes hold.
-    if (textures > bytes.size() / 8 || meshes > bytes.size() / 30) {
+    if (textures > bytes.size() / 8 || meshes > bytes.size() / 32) {
         error = "the importer's answer is damaged";
         return std::nullopt;
     }
     model.textures.resize(textures);
-    for (TModelTexture& texture : model.textures) {
+    for (TModelTextureView& texture : model.textures) {
         if (!ReadTexture(in, texture)) {
             error = "the importer's answer holds a damaged texture";
             return std::nullopt;
         }
     }
     model.meshes.resize(meshes);
-    for (TModelMesh& mesh : model.meshes) {
+    for (TModelMeshView& mesh : model.meshes) {
         if (!ReadMesh(in, mesh, textures)) {
             error = "the importer's answer holds a damaged mesh";
             return std::nullopt;
@@ -235,6 +267,29 @@ std::optional<TModel> DeserializeModel(std::span<const std::uint8_t> bytes, std:
     if (!in.AtEnd()) {
         error = "the importer's answer is longer than its model";
         return std::nullopt;
+    }
+    return model;
+}
+
+std::optional<TModel> DeserializeModel(std::span<const std::uint8_t> bytes, std::string& error) {
+    // Read in place from a copy that starts where the arrays can be read.
+    std::vector<std::uint32_t> aligned((bytes.size() + 3) / 4);
+    if (!bytes.empty()) {
+        std::memcpy(aligned.data(), bytes.data(), bytes.size());
+    }
+    const std::optional<TModelView> view = ReadModelInPlace(
+        {reinterpret_cast<const std::uint8_t*>(aligned.data()), bytes.size()}, error);
+    if (!view) {
+        return std::nullopt;
+    }
+    TModel model;
+    for (const TModelTextureView& texture : view->textures) {
+        model.textures.push_back({texture.width, texture.height, Copied(texture.rgba)});
+    }
+    for (const TModelMeshView& mesh : view->meshes) {
+        model.meshes.push_back({Copied(mesh.positions), Copied(mesh.normals),
+                                Copied(mesh.texCoords), Copied(mesh.indices), mesh.colour,
+                                mesh.texture});
     }
     return model;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,6 +46,35 @@ struct TModel {
     TModelBounds Bounds() const;
 };
 
+// A model's arrays seen in place: in a TModel, or in the importer's answer read without a copy.
+// `keepAlive` holds what the spans point into, where the view owns it.
+struct TModelMeshView {
+    std::span<const float> positions;
+    std::span<const float> normals;
+    std::span<const float> texCoords;
+    std::span<const std::uint32_t> indices;
+    std::array<float, 4> colour{0.8f, 0.8f, 0.8f, 1.0f};
+    std::int32_t texture = -1;
+};
+
+struct TModelTextureView {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::span<const std::uint8_t> rgba;
+};
+
+struct TModelView {
+    std::vector<TModelMeshView> meshes;
+    std::vector<TModelTextureView> textures;
+    std::shared_ptr<const void> keepAlive;
+
+    std::size_t TriangleCount() const;
+    TModelBounds Bounds() const;
+};
+
+// The model's arrays; the model must outlive the view.
+TModelView ViewOf(const TModel& model);
+
 // The wire cube's edge: a model scaled to fit shows inside it.
 inline constexpr double kModelFitEdge = 20.0;
 
@@ -58,3 +88,6 @@ using TModelWriteFunction = std::function<bool(const void* data, std::size_t siz
 bool SerializeModel(const TModel& model, const TModelWriteFunction& write);
 std::vector<std::uint8_t> SerializeModel(const TModel& model);
 std::optional<TModel> DeserializeModel(std::span<const std::uint8_t> bytes, std::string& error);
+// The same checks, without copying the arrays: the view points into `bytes`, which must start at
+// a multiple of four (as a mapping of the answer does) and outlive it.
+std::optional<TModelView> ReadModelInPlace(std::span<const std::uint8_t> bytes, std::string& error);

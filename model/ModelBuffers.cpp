@@ -8,7 +8,7 @@
 namespace {
 
 template <typename T>
-GLuint MakeBuffer(GLenum target, const std::vector<T>& data) {
+GLuint MakeBuffer(GLenum target, std::span<const T> data) {
     if (data.empty()) {
         return 0;
     }
@@ -20,7 +20,7 @@ GLuint MakeBuffer(GLenum target, const std::vector<T>& data) {
     return buffer;
 }
 
-GLuint MakeTexture(const TModelTexture& texture) {
+GLuint MakeTexture(const TModelTextureView& texture) {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -53,14 +53,14 @@ void TModelBuffers::Free() {
     textures_.clear();
 }
 
-bool TModelBuffers::Upload(const TModel& model) {
+bool TModelBuffers::Upload(const TModelView& model) {
     Free();
     while (glGetError() != GL_NO_ERROR) {
     }
-    for (const TModelTexture& texture : model.textures) {
+    for (const TModelTextureView& texture : model.textures) {
         textures_.push_back(MakeTexture(texture));
     }
-    for (const TModelMesh& source : model.meshes) {
+    for (const TModelMeshView& source : model.meshes) {
         TMeshBuffers mesh;
         mesh.positions = MakeBuffer(GL_ARRAY_BUFFER, source.positions);
         mesh.normals = MakeBuffer(GL_ARRAY_BUFFER, source.normals);

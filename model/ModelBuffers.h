@@ -18,7 +18,7 @@ class TModelBuffers {
     ~TModelBuffers();
 
     // False when OpenGL could not take the data (the buffers made so far are freed).
-    bool Upload(const TModel& model);
+    bool Upload(const TModelView& model);
     // One draw call per mesh, its colour through the current colour (the material's colour
     // tracking decides what it sets). Lit on both faces: open meshes show no black backs.
     void Draw() const;

@@ -224,8 +224,12 @@ void TModelLoader::ReadAnswer(std::shared_ptr<const TMappedAnswer> answer) {
     QPointer<TModelLoader> self(this);
     QThread* worker = QThread::create([self, answer = std::move(answer), generation] {
         std::string error;
-        std::optional<TModel> model = DeserializeModel(answer->Bytes(), error);
-        auto shared = model ? std::make_shared<const TModel>(std::move(*model)) : nullptr;
+        std::optional<TModelView> model = ReadModelInPlace(answer->Bytes(), error);
+        std::shared_ptr<const TModelView> shared;
+        if (model) {
+            model->keepAlive = answer;
+            shared = std::make_shared<const TModelView>(std::move(*model));
+        }
         QMetaObject::invokeMethod(
             qApp,
             [self, shared, error, generation] {

@@ -44,7 +44,8 @@ class TModelLoader : public QObject {
     static std::unique_ptr<TModelLoader> StartOpen(const QString& path, bool keepUnits);
 
   signals:
-    void Loaded(std::shared_ptr<const TModel> model, const QString& path);
+    // The model points into the importer's answer, mapped; it keeps the mapping.
+    void Loaded(std::shared_ptr<const TModelView> model, const QString& path);
     // `reason` says what is wrong with the file, in the window's language.
     void Failed(const QString& path, const QString& reason);
 

@@ -263,6 +263,18 @@ TEST(ModelImport, TheAnswerRoundTripsAndDamageIsRefused) {
     EXPECT_EQ(back->meshes[0].positions, model->meshes[0].positions);
     EXPECT_EQ(back->textures[0].rgba, model->textures[0].rgba);
 
+    // Read in place, the arrays must start at multiples of four, as in the mapped answer; a copy
+    // reads from anywhere.
+    std::vector<std::uint8_t> shifted(bytes.size() + 1);
+    std::copy(bytes.begin(), bytes.end(), shifted.begin() + 1);
+    const std::span<const std::uint8_t> odd(shifted.data() + 1, bytes.size());
+    EXPECT_FALSE(ReadModelInPlace(odd, error));
+    EXPECT_TRUE(DeserializeModel(odd, error)) << error;
+    const std::optional<TModelView> inPlace = ReadModelInPlace(bytes, error);
+    ASSERT_TRUE(inPlace) << error;
+    EXPECT_EQ(inPlace->meshes[0].positions.data(),
+              reinterpret_cast<const float*>(bytes.data() + 16 + 8 + 8 * 8 * 4 + 32));
+
     std::vector<std::uint8_t> shorter(bytes.begin(), bytes.end() - 1);
     EXPECT_FALSE(DeserializeModel(shorter, error));
     // The last index made to point past the vertices.
