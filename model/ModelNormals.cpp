@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <numeric>
 #include <span>
 #include <vector>
 
@@ -16,15 +18,8 @@ TVec Vertex(const std::vector<float>& values, std::size_t vertex) {
     return {values[vertex * 3], values[vertex * 3 + 1], values[vertex * 3 + 2]};
 }
 
-TVec PositionOf(const TModelMesh& mesh, std::uint32_t index) {
-    return Vertex(mesh.positions, index);
-}
-
 // Twice the triangle's area, along its normal.
-TVec FaceNormal(const TModelMesh& mesh, std::size_t triangle) {
-    const TVec a = PositionOf(mesh, mesh.indices[triangle * 3]);
-    const TVec b = PositionOf(mesh, mesh.indices[triangle * 3 + 1]);
-    const TVec c = PositionOf(mesh, mesh.indices[triangle * 3 + 2]);
+TVec FaceNormal(const TVec& a, const TVec& b, const TVec& c) {
     const TVec u{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     const TVec v{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
     return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
@@ -72,6 +67,7 @@ class TPlaceTable {
     }
 
     std::size_t Count() const { return places_.size(); }
+    const std::vector<TVec>& Places() const { return places_; }
 
   private:
     static constexpr std::uint32_t kEmpty = 0xffffffffu;
@@ -144,55 +140,56 @@ TPlaceGroups GroupByPlace(const std::vector<std::uint32_t>& cornerPlaces, std::s
 }
 
 // Builds the mesh anew: corners at one place with the same normal and texture coordinates share
-// a vertex.
+// a vertex. A corner's texture coordinates are its vertex's in `source`, where it has them.
 class TWelder {
   public:
-    explicit TWelder(const TModelMesh& mesh) : mesh_(mesh) {
-        welded_.indices.resize(mesh.indices.size());
+    TWelder(const std::vector<TVec>& places, std::size_t corners, const TModelMesh* source)
+        : places_(places), source_(source) {
+        welded_.indices.resize(corners);
     }
 
     // The corners of one place, with their normals.
-    void AddPlace(std::span<const std::uint32_t> corners, std::span<const TVec> normals) {
+    void AddPlace(std::uint32_t place, std::span<const std::uint32_t> corners,
+                  std::span<const TVec> normals) {
         const std::size_t first = welded_.positions.size() / 3;
         for (std::size_t i = 0; i < corners.size(); ++i) {
-            welded_.indices[corners[i]] = VertexFor(corners[i], normals[i], first);
+            welded_.indices[corners[i]] = VertexFor(place, corners[i], normals[i], first);
         }
     }
 
-    void Finish(TModelMesh& mesh) {
-        mesh.positions = std::move(welded_.positions);
-        mesh.normals = std::move(welded_.normals);
-        mesh.indices = std::move(welded_.indices);
-        mesh.texCoords = std::move(welded_.texCoords);
-    }
+    TModelMesh Finish() { return std::move(welded_); }
 
   private:
-    std::uint32_t VertexFor(std::uint32_t corner, const TVec& normal, std::size_t first) {
+    std::uint32_t VertexFor(std::uint32_t place, std::uint32_t corner, const TVec& normal,
+                            std::size_t first) {
         const std::size_t count = welded_.positions.size() / 3;
         const std::size_t last = std::min(count, first + kMostCornersCompared);
-        const std::size_t index = mesh_.indices[corner];
+        const float* uv = TexCoords(corner);
         for (std::size_t v = first; v < last; ++v) {
-            if (Vertex(welded_.normals, v) == normal && SameTexCoords(v, index)) {
+            if (Vertex(welded_.normals, v) == normal &&
+                (uv == nullptr ||
+                 (welded_.texCoords[v * 2] == uv[0] && welded_.texCoords[v * 2 + 1] == uv[1]))) {
                 return std::uint32_t(v);
             }
         }
-        const float* p = &mesh_.positions[index * 3];
-        welded_.positions.insert(welded_.positions.end(), p, p + 3);
+        const TVec& p = places_[place];
+        welded_.positions.insert(welded_.positions.end(), p.begin(), p.end());
         welded_.normals.insert(welded_.normals.end(), normal.begin(), normal.end());
-        if (!mesh_.texCoords.empty()) {
-            const float* uv = &mesh_.texCoords[index * 2];
+        if (uv != nullptr) {
             welded_.texCoords.insert(welded_.texCoords.end(), uv, uv + 2);
         }
         return std::uint32_t(count);
     }
 
-    bool SameTexCoords(std::size_t vertex, std::size_t index) const {
-        return mesh_.texCoords.empty() ||
-               (welded_.texCoords[vertex * 2] == mesh_.texCoords[index * 2] &&
-                welded_.texCoords[vertex * 2 + 1] == mesh_.texCoords[index * 2 + 1]);
+    const float* TexCoords(std::uint32_t corner) const {
+        if (source_ == nullptr || source_->texCoords.empty()) {
+            return nullptr;
+        }
+        return &source_->texCoords[std::size_t(source_->indices[corner]) * 2];
     }
 
-    const TModelMesh& mesh_;
+    const std::vector<TVec>& places_;
+    const TModelMesh* source_;
     TModelMesh welded_;
 };
 
@@ -228,38 +225,31 @@ void CornerNormals(std::span<const std::uint32_t> corners, const std::vector<TVe
 
 // Corners at one place (one vertex, or vertices of their own as in STL) are smoothed together
 // across edges flatter than the crease angle; sharper edges stay hard. Corners that end with the
-// same normal share one vertex.
-void SmoothAcrossPlaces(TModelMesh& mesh, double creaseDegrees) {
+// same normal (and texture coordinates) share one vertex. `cornerPlaces` has three per triangle.
+TModelMesh SmoothAcrossPlaces(const std::vector<TVec>& places,
+                              const std::vector<std::uint32_t>& cornerPlaces,
+                              const TModelMesh* source, double creaseDegrees) {
     const float creaseCosine = float(std::cos(creaseDegrees * M_PI / 180.0));
-    std::vector<std::uint32_t> cornerPlaces(mesh.indices.size());
-    std::size_t placeCount = 0;
-    {
-        // Where triangles have vertices of their own, about six corners meet at a place.
-        TPlaceTable places(std::min(mesh.VertexCount(), mesh.indices.size() / 4));
-        std::vector<std::uint32_t> vertexPlaces(mesh.VertexCount());
-        for (std::size_t v = 0; v < vertexPlaces.size(); ++v) {
-            vertexPlaces[v] = places.PlaceOf(Vertex(mesh.positions, v));
-        }
-        for (std::size_t corner = 0; corner < mesh.indices.size(); ++corner) {
-            cornerPlaces[corner] = vertexPlaces[mesh.indices[corner]];
-        }
-        placeCount = places.Count();
-    }
-    const TPlaceGroups groups = GroupByPlace(cornerPlaces, placeCount);
-    cornerPlaces = {};
-    std::vector<TVec> faces(mesh.indices.size() / 3);
+    std::vector<TVec> faces(cornerPlaces.size() / 3);
     for (std::size_t t = 0; t < faces.size(); ++t) {
-        faces[t] = Unit(FaceNormal(mesh, t));
+        faces[t] = Unit(FaceNormal(places[cornerPlaces[t * 3]], places[cornerPlaces[t * 3 + 1]],
+                                   places[cornerPlaces[t * 3 + 2]]));
     }
-    TWelder welder(mesh);
+    const TPlaceGroups groups = GroupByPlace(cornerPlaces, places.size());
+    TWelder welder(places, cornerPlaces.size(), source);
     std::vector<TVec> normals;
-    for (std::size_t p = 0; p < placeCount; ++p) {
+    for (std::size_t p = 0; p < places.size(); ++p) {
         const std::span<const std::uint32_t> corners(groups.corners.data() + groups.starts[p],
                                                      groups.starts[p + 1] - groups.starts[p]);
         CornerNormals(corners, faces, creaseCosine, normals);
-        welder.AddPlace(corners, normals);
+        welder.AddPlace(std::uint32_t(p), corners, normals);
     }
-    welder.Finish(mesh);
+    return welder.Finish();
+}
+
+// Where triangles have vertices of their own, about six corners meet at a place.
+std::size_t ExpectedPlaces(std::size_t corners) {
+    return corners / 4;
 }
 
 }  // namespace
@@ -268,5 +258,57 @@ void AddMissingNormals(TModelMesh& mesh, double creaseDegrees) {
     if (!mesh.normals.empty()) {
         return;
     }
-    SmoothAcrossPlaces(mesh, creaseDegrees);
+    TPlaceTable places(std::min(mesh.VertexCount(), ExpectedPlaces(mesh.indices.size())));
+    std::vector<std::uint32_t> cornerPlaces(mesh.indices.size());
+    {
+        std::vector<std::uint32_t> vertexPlaces(mesh.VertexCount());
+        for (std::size_t v = 0; v < vertexPlaces.size(); ++v) {
+            vertexPlaces[v] = places.PlaceOf(Vertex(mesh.positions, v));
+        }
+        for (std::size_t corner = 0; corner < mesh.indices.size(); ++corner) {
+            cornerPlaces[corner] = vertexPlaces[mesh.indices[corner]];
+        }
+    }
+    TModelMesh welded = SmoothAcrossPlaces(places.Places(), cornerPlaces, &mesh, creaseDegrees);
+    mesh.positions = std::move(welded.positions);
+    mesh.normals = std::move(welded.normals);
+    mesh.texCoords = std::move(welded.texCoords);
+    mesh.indices = std::move(welded.indices);
+}
+
+struct TCornerMesh::TData {
+    explicit TData(std::size_t corners) : places(ExpectedPlaces(corners)) {
+        cornerPlaces.reserve(corners);
+    }
+    TPlaceTable places;
+    std::vector<std::uint32_t> cornerPlaces;
+};
+
+TCornerMesh::TCornerMesh(std::size_t expectedCorners)
+    : data_(std::make_unique<TData>(expectedCorners)) {}
+
+TCornerMesh::~TCornerMesh() = default;
+
+void TCornerMesh::AddCorner(float x, float y, float z) {
+    data_->cornerPlaces.push_back(data_->places.PlaceOf({x, y, z}));
+}
+
+TModelMesh TCornerMesh::Finish(double creaseDegrees) {
+    return SmoothAcrossPlaces(data_->places.Places(), data_->cornerPlaces, nullptr, creaseDegrees);
+}
+
+TModelMesh TCornerMesh::FinishWithFacetNormals(std::span<const float> facetNormals) {
+    TModelMesh mesh;
+    const std::vector<TVec>& places = data_->places.Places();
+    mesh.positions.reserve(data_->cornerPlaces.size() * 3);
+    mesh.normals.reserve(data_->cornerPlaces.size() * 3);
+    for (std::size_t corner = 0; corner < data_->cornerPlaces.size(); ++corner) {
+        const TVec& p = places[data_->cornerPlaces[corner]];
+        mesh.positions.insert(mesh.positions.end(), p.begin(), p.end());
+        const float* n = &facetNormals[corner / 3 * 3];
+        mesh.normals.insert(mesh.normals.end(), n, n + 3);
+    }
+    mesh.indices.resize(data_->cornerPlaces.size());
+    std::iota(mesh.indices.begin(), mesh.indices.end(), 0u);
+    return mesh;
 }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <vector>
 
 #include "model/ModelNormals.h"
@@ -64,8 +63,7 @@ std::optional<TModel> ReadBinaryStl(const std::string& path, std::string& error)
     }
     // The caller checked the count against the file's size.
     const std::size_t triangles = LittleEndian32(preamble + kHeaderBytes);
-    TModelMesh mesh;
-    mesh.positions.resize(triangles * 9);
+    TCornerMesh corners(triangles * 3);
     std::vector<float> facetNormals(triangles * 3);
     bool normalsUsable = true;
     std::vector<char> chunk(kTrianglesPerRead * kTriangleBytes);
@@ -82,24 +80,16 @@ std::optional<TModel> ReadBinaryStl(const std::string& path, std::string& error)
                 normal[k] = Float(record + 4 * k);
             }
             normalsUsable = normalsUsable && Usable(normal);
-            float* positions = &mesh.positions[(first + t) * 9];
-            for (int k = 0; k < 9; ++k) {
-                positions[k] = Float(record + 12 + 4 * k);
+            for (int k = 0; k < 3; ++k) {
+                const char* corner = record + 12 + 12 * k;
+                corners.AddCorner(Float(corner), Float(corner + 4), Float(corner + 8));
             }
         }
     }
-    mesh.indices.resize(triangles * 3);
-    std::iota(mesh.indices.begin(), mesh.indices.end(), 0u);
     // One facet without a direction (many writers leave them all zero): normals are made for the
     // whole mesh, as the library does.
-    if (normalsUsable) {
-        mesh.normals.resize(triangles * 9);
-        for (std::size_t v = 0; v < triangles * 3; ++v) {
-            std::memcpy(&mesh.normals[v * 3], &facetNormals[v / 3 * 3], 3 * sizeof(float));
-        }
-    }
-    facetNormals = {};
-    AddMissingNormals(mesh);
+    TModelMesh mesh =
+        normalsUsable ? corners.FinishWithFacetNormals(facetNormals) : corners.Finish();
     TModel model;
     model.meshes.push_back(std::move(mesh));
     return model;
