@@ -272,10 +272,7 @@ void DropUnusableNormals(const aiScene& scene) {
 // What the child may use: a runaway allocation in the library ends with a failed allocation.
 void LimitResources() {
 #if !defined(__SANITIZE_ADDRESS__)
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0) {
-        const rlim_t memory = rlim_t(pages) * rlim_t(pageSize) / 4 * 3;
+    if (const rlim_t memory = ImportMemoryLimit(); memory > 0) {
         const rlimit limit{memory, memory};
         setrlimit(RLIMIT_AS, &limit);
     }
@@ -301,6 +298,15 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 }
 
 }  // namespace
+
+std::uint64_t ImportMemoryLimit() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return 0;
+    }
+    return std::uint64_t(pages) * std::uint64_t(pageSize) / 4 * 3;
+}
 
 std::vector<std::string> ReadableModelExtensions() {
     Assimp::Importer importer;

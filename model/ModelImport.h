@@ -26,3 +26,6 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
 // The child's whole work: imports `path` and writes the model's bytes to standard output, or one
 // line with the reason's code to standard error. Returns the process's exit code.
 int RunModelImport(const std::string& path, bool fit);
+
+// What the importing child may use of memory, and so write: 3/4 of the machine's, 0 when unknown.
+std::uint64_t ImportMemoryLimit();

@@ -17,6 +17,8 @@
 #include <span>
 #include <string>
 
+#include "model/ModelImport.h"
+
 // The child's answer, mapped from the file it wrote.
 class TMappedAnswer {
   public:
@@ -51,18 +53,6 @@ class TMappedAnswer {
 };
 
 namespace {
-
-// The answer can be no larger than the importer's memory: a runaway writer ends at that size
-// instead of filling the disk.
-void LimitAnswerSize() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0) {
-        const rlim_t bytes = rlim_t(pages) * rlim_t(pageSize) / 4 * 3;
-        const rlimit limit{bytes, bytes};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-}
 
 // The import touches a few hundred megabytes once: in huge pages it faults a five-hundredth as
 // often (a 1 M-triangle STL reads in 0.25 s instead of 0.6 s). glibc takes the wish from its
@@ -115,7 +105,14 @@ void TModelLoader::Open(const QString& path) {
     process_ = new QProcess(this);
     process_->setStandardOutputFile(answer_->fileName());
     process_->setProcessEnvironment(ImportEnvironment());
-    process_->setChildProcessModifier(LimitAnswerSize);
+    // The answer can be no larger than the importer's memory: a runaway writer ends at that size
+    // instead of filling the disk.
+    if (const rlim_t bytes = ImportMemoryLimit(); bytes > 0) {
+        process_->setChildProcessModifier([bytes] {
+            const rlimit limit{bytes, bytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    }
     QStringList arguments = arguments_;
     if (keepUnits_) {
         arguments << KeepUnitsOption();
