@@ -227,8 +227,8 @@ void CornerNormals(std::span<const std::uint32_t> corners, const std::vector<TVe
 // across edges flatter than the crease angle; sharper edges stay hard. Corners that end with the
 // same normal (and texture coordinates) share one vertex. `cornerPlaces` has three per triangle.
 TModelMesh SmoothAcrossPlaces(const std::vector<TVec>& places,
-                              const std::vector<std::uint32_t>& cornerPlaces,
-                              const TModelMesh* source, double creaseDegrees) {
+                              std::vector<std::uint32_t> cornerPlaces, const TModelMesh* source,
+                              double creaseDegrees) {
     const float creaseCosine = float(std::cos(creaseDegrees * M_PI / 180.0));
     std::vector<TVec> faces(cornerPlaces.size() / 3);
     for (std::size_t t = 0; t < faces.size(); ++t) {
@@ -237,6 +237,7 @@ TModelMesh SmoothAcrossPlaces(const std::vector<TVec>& places,
     }
     const TPlaceGroups groups = GroupByPlace(cornerPlaces, places.size());
     TWelder welder(places, cornerPlaces.size(), source);
+    cornerPlaces = {};  // the groups say it all now
     std::vector<TVec> normals;
     for (std::size_t p = 0; p < places.size(); ++p) {
         const std::span<const std::uint32_t> corners(groups.corners.data() + groups.starts[p],
@@ -269,7 +270,14 @@ void AddMissingNormals(TModelMesh& mesh, double creaseDegrees) {
             cornerPlaces[corner] = vertexPlaces[mesh.indices[corner]];
         }
     }
-    TModelMesh welded = SmoothAcrossPlaces(places.Places(), cornerPlaces, &mesh, creaseDegrees);
+    // The places hold the positions; the mesh is needed further for texture coordinates only.
+    const bool textured = !mesh.texCoords.empty();
+    if (!textured) {
+        mesh.positions = {};
+        mesh.indices = {};
+    }
+    TModelMesh welded = SmoothAcrossPlaces(places.Places(), std::move(cornerPlaces),
+                                           textured ? &mesh : nullptr, creaseDegrees);
     mesh.positions = std::move(welded.positions);
     mesh.normals = std::move(welded.normals);
     mesh.texCoords = std::move(welded.texCoords);
@@ -294,7 +302,8 @@ void TCornerMesh::AddCorner(float x, float y, float z) {
 }
 
 TModelMesh TCornerMesh::Finish(double creaseDegrees) {
-    return SmoothAcrossPlaces(data_->places.Places(), data_->cornerPlaces, nullptr, creaseDegrees);
+    return SmoothAcrossPlaces(data_->places.Places(), std::move(data_->cornerPlaces), nullptr,
+                              creaseDegrees);
 }
 
 TModelMesh TCornerMesh::FinishWithFacetNormals(std::span<const float> facetNormals) {

@@ -230,11 +230,12 @@ class TPlyBuilder {
         return true;
     }
 
-    TModel Finish() {
-        AddNormals();
-        TModel model;
-        model.meshes.push_back(std::move(mesh_));
-        return model;
+    // The mesh with the file's normals, if it has them for every vertex.
+    TModelMesh Finish() {
+        if (fileNormals_.size() == mesh_.positions.size()) {
+            mesh_.normals = std::move(fileNormals_);
+        }
+        return std::move(mesh_);
     }
 
   private:
@@ -336,13 +337,6 @@ class TPlyBuilder {
         return true;
     }
 
-    void AddNormals() {
-        if (fileNormals_.size() == mesh_.positions.size()) {
-            mesh_.normals = std::move(fileNormals_);
-        }
-        AddMissingNormals(mesh_);
-    }
-
     std::size_t bodyBytes_;
     std::vector<double> list_;
     TModelMesh mesh_;
@@ -387,14 +381,20 @@ std::optional<TModel> ReadPly(const std::string& path, std::string& error) {
     }
     const std::size_t bodyBytes = bytes.size() - header->bodyStart;
     bytes.erase(0, header->bodyStart);
-    TBody body(std::move(bytes), header->format);
-    TPlyBuilder builder(bodyBytes);
-    for (const TElement& element : header->elements) {
-        if (!builder.ReadElement(body, element)) {
-            error = "damaged\tthe PLY element '" + element.name.substr(0, 40) +
-                    "' is damaged or truncated";
-            return std::nullopt;
+    TModel model;
+    {
+        TBody body(std::move(bytes), header->format);
+        TPlyBuilder builder(bodyBytes);
+        for (const TElement& element : header->elements) {
+            if (!builder.ReadElement(body, element)) {
+                error = "damaged\tthe PLY element '" + element.name.substr(0, 40) +
+                        "' is damaged or truncated";
+                return std::nullopt;
+            }
         }
+        model.meshes.push_back(builder.Finish());
     }
-    return builder.Finish();
+    // The file's bytes are gone before normals are made: they are the largest part of the peak.
+    AddMissingNormals(model.meshes.front());
+    return model;
 }
