@@ -66,7 +66,6 @@ class TPlaceTable {
         }
     }
 
-    std::size_t Count() const { return places_.size(); }
     const std::vector<TVec>& Places() const { return places_; }
 
   private:
