@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include "app/CommandLine.h"
@@ -73,18 +72,10 @@ int WritePictureAndExit(int argc, char** argv, const TCommandLine& commandLine) 
     return WritePicture(request);
 }
 
-// The software renderer allocates and frees large blocks on every draw of a large model; by
-// default each comes fresh from the kernel and is faulted in page by page (twice the frame's time
-// for a million triangles). Kept in the heap instead, they are reused.
-void KeepLargeBlocksInTheHeap() {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    KeepLargeBlocksInTheHeap();
+    TApplication::KeepLargeBlocksInTheHeap();
     if (argc >= 2 && argv[1] == TModelLoader::ImportOption().toStdString()) {
         return RunImportChild(argc, argv);
     }

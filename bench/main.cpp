@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <assimp/Importer.hpp>
 
@@ -48,8 +47,7 @@ int main(int argc, char** argv) {
         return importer.ReadFile(argv[2], 0) != nullptr ? 0 : 1;
     }
     // As the program does: the renderer's large blocks stay in the heap.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    TApplication::KeepLargeBlocksInTheHeap();
     TApplication::PrepareEnvironment();
     TApplication application(argc, argv);
     ::benchmark::Initialize(&argc, argv);

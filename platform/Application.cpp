@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 
+#include <malloc.h>
+
 #include "platform/Errors.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -13,6 +15,11 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         ReportError(QString::fromStdString(e.what()));
         return false;
     }
+}
+
+void TApplication::KeepLargeBlocksInTheHeap() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 void TApplication::PrepareEnvironment() {

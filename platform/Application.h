@@ -10,6 +10,10 @@ class TApplication : public QApplication {
 
     // Settings that must be made before the application object exists.
     static void PrepareEnvironment();
+    // The software renderer allocates and frees large blocks on every draw of a large model; by
+    // default each comes fresh from the kernel and is faulted in page by page (twice the frame's
+    // time for a million triangles). Kept in the heap instead, they are reused.
+    static void KeepLargeBlocksInTheHeap();
     // Under Wayland, windows do not learn their positions, which the dialogs' placement and
     // snapping need: unless the user chose a platform, X11 (XWayland) is asked for when there
     // is an X11 display.
