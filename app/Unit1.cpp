@@ -561,6 +561,9 @@ void TForm1::FormResize() {
     if (loadProgress_->isVisible()) {
         PlaceLoadProgress();
     }
+    if (notice_->isVisible()) {
+        PlaceNotice();
+    }
     AspectLeft = double(Panel1->ClientWidth()) / double(Panel1->ClientHeight());
     AspectRight = double(Panel2->ClientWidth()) / double(Panel2->ClientHeight());
     SetupProjection(DCLeft, RCLeft, AspectLeft, Panel1);

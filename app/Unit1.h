@@ -144,6 +144,12 @@ class TForm1 : public QWidget {
     // For tests: the loader that runs the import.
     TModelLoader* ModelLoader() const { return modelLoader_; }
     QProgressBar* LoadProgress() const { return loadProgress_; }
+    // Says `text` (one line) once on standard error and shows it for a few seconds just below the
+    // views, not in a box: for what the user should know but need not answer. Lines said while
+    // one still shows are added below it.
+    void ShowNotice(const QString& text);
+    // For tests: the line below the views, hidden when nothing is to be said.
+    QLabel* Notice() const { return notice_; }
 
     // Controls.
     TPanel* Panel1 = nullptr;
@@ -316,6 +322,7 @@ class TForm1 : public QWidget {
     void ConnectModelLoader();
     void ShowModel(std::shared_ptr<const TModelView> model, const QString& path);
     void ReportModelFailure(const QString& path, const QString& reason);
+    void PlaceNotice();
     void FreeModelBuffers();
     void DrawModel(TCamera** cameraRef) const;
     void UpdateTitle();
@@ -352,4 +359,6 @@ class TForm1 : public QWidget {
     QProgressBar* loadProgress_ = nullptr;
     // Shows the progress bar for opens that take longer than a moment.
     QTimer* progressDelay_ = nullptr;
+    QLabel* notice_ = nullptr;
+    QTimer* noticeEnd_ = nullptr;
 };

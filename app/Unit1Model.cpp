@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QTimer>
@@ -25,6 +26,8 @@ namespace {
 // Opens that end sooner show no progress bar: it would only flicker.
 constexpr int kProgressDelayMs = 500;
 constexpr int kProgressHeight = 14;
+// Long enough to read a line or two, short enough not to stand in the way.
+constexpr int kNoticeMs = 6000;
 
 QString FirstLocalFile(const QMimeData* data) {
     if (data == nullptr) {
@@ -53,8 +56,18 @@ void TForm1::CreateModelLoader() {
         if (ModelLoading()) {
             PlaceLoadProgress();
             loadProgress_->show();
+            if (notice_->isVisible()) {
+                PlaceNotice();
+            }
         }
     });
+    notice_ = new QLabel(this);
+    notice_->setAutoFillBackground(true);
+    notice_->setMargin(2);
+    notice_->hide();
+    noticeEnd_ = new QTimer(this);
+    noticeEnd_->setSingleShot(true);
+    connect(noticeEnd_, &QTimer::timeout, notice_, &QWidget::hide);
     setAcceptDrops(true);
     for (TPanel* panel : {Panel1, Panel2}) {
         connect(panel, &TPanel::FilesDropped, this,
@@ -85,6 +98,25 @@ void TForm1::PlaceLoadProgress() {
     const int top = Panel1->geometry().bottom() + 1;
     loadProgress_->setGeometry(0, top, width(), kProgressHeight);
     loadProgress_->raise();
+}
+
+// Below the progress bar while that shows: a notice may come while a model still reads.
+void TForm1::PlaceNotice() {
+    int top = Panel1->geometry().bottom() + 1;
+    if (loadProgress_->isVisible()) {
+        top += kProgressHeight;
+    }
+    notice_->setGeometry(0, top, width(), notice_->sizeHint().height());
+    notice_->raise();
+}
+
+void TForm1::ShowNotice(const QString& text) {
+    SayOnStandardError(text);
+    const QString shown = notice_->isVisible() ? notice_->text() + '\n' + text : text;
+    notice_->setText(shown);
+    notice_->show();
+    PlaceNotice();
+    noticeEnd_->start(kNoticeMs);
 }
 
 void TForm1::OpenModel(const QString& path) {
@@ -129,6 +161,9 @@ void TForm1::ShowModel(std::shared_ptr<const TModelView> model, const QString& p
     MarkStartup("model-read");
     progressDelay_->stop();
     loadProgress_->hide();
+    if (notice_->isVisible()) {
+        PlaceNotice();
+    }
     auto left = std::make_unique<TModelBuffers>();
     auto right = std::make_unique<TModelBuffers>();
     bool uploaded = true;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -313,6 +314,25 @@ TEST_F(Model, EscEndsASlowOpenAndItsProgressBar) {
     ProcessEventsFor(200);
     EXPECT_TRUE(failed.isEmpty());
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+// A notice is said once on standard error and shows below the views for a while, not in a box;
+// a second one while the first shows is added below it.
+TEST_F(Model, ANoticeIsSaidOnceAndShowsBelowTheViewsForAWhile) {
+    StderrCapture said;
+    form->ShowNotice("first word");
+    form->ShowNotice("second word");
+    EXPECT_EQ(said.Finish(), "twincam: first word\ntwincam: second word\n");
+    QLabel* notice = form->Notice();
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), "first word\nsecond word");
+    EXPECT_GT(notice->y(), form->Panel1->geometry().bottom());
+    EXPECT_EQ(notice->width(), form->width());
+    EXPECT_GE(notice->height(), 2 * notice->fontMetrics().height());
+    EXPECT_TRUE(boxes.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }, 15000));
+    form->ShowNotice("third word");
+    EXPECT_EQ(notice->text(), "third word");
 }
 
 // --keep-units: the file's own coordinates.
