@@ -81,6 +81,10 @@ void TForm1::ConnectModelLoader() {
                 RunGuarded([&] { ShowModel(std::move(model), path); });
             });
     connect(modelLoader_, &TModelLoader::Failed, this, &TForm1::ReportModelFailure);
+    connect(modelLoader_, &TModelLoader::Warned, this,
+            [this](const QString& path, const QString& text) {
+                ShowNotice(QDir::toNativeSeparators(path) + ": " + text);
+            });
 }
 
 void TForm1::TakeModelOpen(std::unique_ptr<TModelLoader> loader) {
@@ -197,7 +201,9 @@ void TForm1::ReportModelFailure(const QString& path, const QString& reason) {
     progressDelay_->stop();
     loadProgress_->hide();
     const QString text = QDir::toNativeSeparators(path) + ": " + reason;
-    SayOnStandardError(text);
+    // The import library's own words, where it had some, on standard error only.
+    const QString detail = modelLoader_->FailureDetail();
+    SayOnStandardError(detail.isEmpty() ? text : text + " [" + detail + "]");
     emit ModelFailed(path, reason);
     ShowMessageBox(tr("Modell öffnen"), text);
 }

@@ -167,6 +167,56 @@ TModelBounds TModelView::Bounds() const {
     return bounds;
 }
 
+bool UsableCoordinate(float value) {
+    return std::abs(value) <= kMaxModelCoordinate;
+}
+
+std::size_t DropUnplaceableTriangles(TModelMesh& mesh) {
+    std::vector<bool> usable(mesh.VertexCount());
+    for (std::size_t v = 0; v < usable.size(); ++v) {
+        const float* p = &mesh.positions[v * 3];
+        usable[v] = UsableCoordinate(p[0]) && UsableCoordinate(p[1]) && UsableCoordinate(p[2]);
+    }
+    std::size_t kept = 0;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const std::uint32_t* corner = &mesh.indices[t];
+        if (usable[corner[0]] && usable[corner[1]] && usable[corner[2]]) {
+            std::copy(corner, corner + 3, mesh.indices.begin() + std::ptrdiff_t(kept));
+            kept += 3;
+        }
+    }
+    const std::size_t dropped = (mesh.indices.size() - kept) / 3;
+    mesh.indices.resize(kept);
+    return dropped;
+}
+
+bool HasArea(const TModelView& model) {
+    for (const TModelMeshView& mesh : model.meshes) {
+        const auto at = [&mesh](std::uint32_t index, int axis) {
+            return double(mesh.positions[std::size_t(index) * 3 + std::size_t(axis)]);
+        };
+        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            const std::uint32_t a = mesh.indices[t];
+            const std::uint32_t b = mesh.indices[t + 1];
+            const std::uint32_t c = mesh.indices[t + 2];
+            double u[3];
+            double v[3];
+            for (int axis = 0; axis < 3; ++axis) {
+                u[axis] = at(b, axis) - at(a, axis);
+                v[axis] = at(c, axis) - at(a, axis);
+            }
+            const double x = u[1] * v[2] - u[2] * v[1];
+            const double y = u[2] * v[0] - u[0] * v[2];
+            const double z = u[0] * v[1] - u[1] * v[0];
+            const double area = x * x + y * y + z * z;
+            if (area > 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 TModelView ViewOf(const TModel& model) {
     TModelView view;
     for (const TModelTexture& texture : model.textures) {

@@ -41,6 +41,9 @@ struct TModelBounds {
 struct TModel {
     std::vector<TModelMesh> meshes;
     std::vector<TModelTexture> textures;
+    // What reading left out, for the import's warnings; not part of the answer.
+    std::size_t droppedTriangles = 0;
+    bool endsEarly = false;
 
     std::size_t TriangleCount() const;
     TModelBounds Bounds() const;
@@ -71,6 +74,16 @@ struct TModelView {
     std::size_t TriangleCount() const;
     TModelBounds Bounds() const;
 };
+
+// Beyond this a coordinate places nothing: damage, or a writer's stand-in for "none".
+inline constexpr float kMaxModelCoordinate = 1e30f;
+// False for NaN, infinities and coordinates beyond kMaxModelCoordinate.
+bool UsableCoordinate(float value);
+// Drops the triangles with a corner no coordinate can place; returns how many. The vertices stay,
+// unused. Runs before normals are made: one such corner would spoil its neighbours' normals.
+std::size_t DropUnplaceableTriangles(TModelMesh& mesh);
+// True when some triangle has an area: a model of points, lines or slivers shows nothing.
+bool HasArea(const TModelView& model);
 
 // The model's arrays; the model must outlive the view.
 TModelView ViewOf(const TModel& model);

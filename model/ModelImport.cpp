@@ -4,16 +4,22 @@
 #include "model/PlyReader.h"
 #include "model/StlReader.h"
 
+#include <assimp/DefaultIOSystem.h>
 #include <assimp/GltfMaterial.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/DefaultLogger.hpp>
 #include <assimp/Importer.hpp>
+#include <assimp/Logger.hpp>
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +30,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -38,8 +46,132 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// A name from the file, fit for one line of a warning.
+std::string Named(std::string name) {
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) < 32) {
+            c = ' ';
+        }
+    }
+    return name.size() > 120 ? name.substr(0, 120) + "..." : name;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Files the model names (an OBJ's materials, a glTF's buffers) are read only when they are regular
+// files: opening a FIFO would wait for a writer, a device would never end.
+class TRegularFilesOnly : public Assimp::DefaultIOSystem {
+  public:
+    explicit TRegularFilesOnly(std::vector<std::string>& warnings) : warnings_(warnings) {}
+
+    bool Exists(const char* file) const override {
+        return Allowed(file) && DefaultIOSystem::Exists(file);
+    }
+    Assimp::IOStream* Open(const char* file, const char* mode) override {
+        return Allowed(file) ? DefaultIOSystem::Open(file, mode) : nullptr;
+    }
+
+  private:
+    bool Allowed(const char* file) const {
+        struct stat status {};
+        if (::stat(file, &status) != 0 || S_ISREG(status.st_mode)) {
+            return true;  // a missing file is the library's to find
+        }
+        if (refused_.insert(file).second) {
+            warnings_.push_back("not-regular\t" +
+                                Named(std::filesystem::path(file).filename().string()));
+        }
+        return false;
+    }
+
+    std::vector<std::string>& warnings_;
+    mutable std::set<std::string> refused_;
+};
+
+// The library's warnings and errors: some tell of a file that ends early.
+class TLibraryLog : public Assimp::Logger {
+  public:
+    explicit TLibraryLog(std::vector<std::string>& messages) : messages_(messages) {}
+    bool attachStream(Assimp::LogStream*, unsigned int) override { return false; }
+    bool detachStream(Assimp::LogStream*, unsigned int) override { return false; }
+
+  private:
+    void OnDebug(const char*) override {}
+    void OnVerboseDebug(const char*) override {}
+    void OnInfo(const char*) override {}
+    void OnWarn(const char* message) override { Keep(message); }
+    void OnError(const char* message) override { Keep(message); }
+    void Keep(const char* message) {
+        if (messages_.size() < 1000) {
+            messages_.emplace_back(message);
+        }
+    }
+
+    std::vector<std::string>& messages_;
+};
+
+// The library's log while a file is read.
+class TLogScope {
+  public:
+    explicit TLogScope(std::vector<std::string>& messages) {
+        Assimp::DefaultLogger::set(new TLibraryLog(messages));
+    }
+    ~TLogScope() { Assimp::DefaultLogger::set(nullptr); }
+    TLogScope(const TLogScope&) = delete;
+    TLogScope& operator=(const TLogScope&) = delete;
+};
+
+bool TellsOfAnEarlyEnd(const std::vector<std::string>& messages) {
+    static const char* const kWords[] = {"end of file", "unexpected end", "eof",
+                                         "truncated",   "premature",      "too small"};
+    for (const std::string& message : messages) {
+        std::string lower = message;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        for (const char* word : kWords) {
+            if (lower.find(word) != std::string::npos) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+constexpr int kMaxTextureSide = 16384;
+
+// The memory limit follows the model file's size; a picture may unpack to far more than its
+// bytes. Before one is decoded the limit grows by what it takes (as it is converted, three
+// copies), up to the hard limit.
+void AllowForPicture(const QSize& size) {
+#if !defined(__SANITIZE_ADDRESS__)
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return;
+    }
+    const rlim_t need = rlim_t(size.width()) * rlim_t(size.height()) * 4 * 3;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY
+                         ? limit.rlim_cur + need
+                         : std::min(limit.rlim_max, limit.rlim_cur + need);
+    setrlimit(RLIMIT_AS, &limit);
+#else
+    (void)size;
+#endif
+}
+
+QImage ReadPicture(QImageReader& reader) {
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxTextureSide || size.height() > kMaxTextureSide) {
+        return {};
+    }
+    AllowForPicture(size);
+    return reader.read();
+}
+
 std::optional<TModelTexture> TextureFromImage(QImage image) {
-    if (image.isNull() || image.width() > 16384 || image.height() > 16384) {
+    if (image.isNull() || image.width() > kMaxTextureSide || image.height() > kMaxTextureSide) {
         return std::nullopt;
     }
     image = image.convertToFormat(QImage::Format_RGBA8888).mirrored();
@@ -56,8 +188,15 @@ std::optional<TModelTexture> TextureFromImage(QImage image) {
 
 std::optional<TModelTexture> EmbeddedTexture(const aiTexture& embedded) {
     if (embedded.mHeight == 0) {  // a compressed file (PNG, JPEG) of mWidth bytes
-        return TextureFromImage(QImage::fromData(reinterpret_cast<const uchar*>(embedded.pcData),
-                                                 int(embedded.mWidth)));
+        QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(embedded.pcData),
+                                                   qsizetype(embedded.mWidth));
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        return TextureFromImage(ReadPicture(reader));
+    }
+    if (embedded.mWidth > unsigned(kMaxTextureSide) ||
+        embedded.mHeight > unsigned(kMaxTextureSide)) {
+        return std::nullopt;
     }
     QImage image(int(embedded.mWidth), int(embedded.mHeight), QImage::Format_ARGB32);
     for (unsigned y = 0; y < embedded.mHeight; ++y) {
@@ -72,8 +211,9 @@ std::optional<TModelTexture> EmbeddedTexture(const aiTexture& embedded) {
 
 class TModelBuilder {
   public:
-    TModelBuilder(const aiScene& scene, std::filesystem::path folder)
-        : scene_(scene), folder_(std::move(folder)) {}
+    TModelBuilder(const aiScene& scene, std::filesystem::path folder,
+                  std::vector<std::string>& warnings)
+        : scene_(scene), folder_(std::move(folder)), warnings_(warnings) {}
 
     TModel Build() {
         for (unsigned m = 0; m < scene_.mNumMeshes; ++m) {
@@ -104,6 +244,7 @@ class TModelBuilder {
                                     {face.mIndices[0], face.mIndices[1], face.mIndices[2]});
             }
         }
+        model_.droppedTriangles += DropUnplaceableTriangles(mesh);
         if (mesh.indices.empty()) {
             return;
         }
@@ -156,6 +297,9 @@ class TModelBuilder {
         std::optional<TModelTexture> texture;
         if (const aiTexture* embedded = scene_.GetEmbeddedTexture(name.c_str())) {
             texture = EmbeddedTexture(*embedded);
+            if (!texture) {
+                warnings_.push_back("texture-unreadable\t" + Named(name));
+            }
         } else {
             texture = TextureBeside(name);
         }
@@ -170,20 +314,36 @@ class TModelBuilder {
 
     // A texture named by the file is looked for beside it, also when the name carries a folder
     // of the machine the model was made on.
-    std::optional<TModelTexture> TextureBeside(std::string name) const {
+    std::optional<TModelTexture> TextureBeside(const std::string& given) {
+        std::string name = given;
         std::replace(name.begin(), name.end(), '\\', '/');
         for (const std::filesystem::path& candidate :
              {folder_ / name, folder_ / std::filesystem::path(name).filename()}) {
             const QFileInfo file(QString::fromStdString(candidate.string()));
-            if (file.isFile() && file.size() < (std::int64_t(256) << 20)) {
-                return TextureFromImage(QImage(file.filePath()));
+            if (!file.exists() || file.isDir()) {
+                continue;
             }
+            if (!IsRegularFile(candidate.string())) {
+                warnings_.push_back("not-regular\t" + Named(given));
+                return std::nullopt;
+            }
+            std::optional<TModelTexture> texture;
+            if (file.size() < (std::int64_t(256) << 20)) {
+                QImageReader reader(file.filePath());
+                texture = TextureFromImage(ReadPicture(reader));
+            }
+            if (!texture) {
+                warnings_.push_back("texture-unreadable\t" + Named(given));
+            }
+            return texture;
         }
+        warnings_.push_back("texture-missing\t" + Named(given));
         return std::nullopt;
     }
 
     const aiScene& scene_;
     std::filesystem::path folder_;
+    std::vector<std::string>& warnings_;
     TModel model_;
     std::map<std::string, std::int32_t> textures_;
 };
@@ -194,6 +354,8 @@ bool CheckFile(const std::string& path, std::string& error) {
         error = "missing";
     } else if (file.isDir()) {
         error = "folder";
+    } else if (!IsRegularFile(path)) {
+        error = "not-regular";  // a device or FIFO: reading it could wait or never end
     } else if (!file.isReadable()) {
         error = "permission";
     } else if (file.size() > kMaxModelFileBytes) {
@@ -207,13 +369,26 @@ bool CheckFile(const std::string& path, std::string& error) {
 }
 
 // The library's messages go on with details for developers; the first line says what is wrong.
+// Where it names a line or a byte, the window names it too; the words themselves are for
+// standard error only.
 std::string ShortReason(const char* message) {
     std::string text = message != nullptr ? message : "";
     const std::size_t newline = text.find('\n');
     if (newline != std::string::npos) {
         text.resize(newline);
     }
-    return "damaged\t" + text;
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    if (text.find("bad_alloc") != std::string::npos) {
+        return "memory\t" + text;
+    }
+    std::string place;
+    std::smatch match;
+    if (std::regex_search(text, match, std::regex("\\b[Ll]ine:? ?#?([0-9]{1,9})\\b"))) {
+        place = "line:" + match[1].str();
+    } else if (std::regex_search(text, match, std::regex("\\boffset:? ?([0-9]{1,12})\\b"))) {
+        place = "byte:" + match[1].str();
+    }
+    return "damaged\t" + place + "\t" + text;
 }
 
 // A file of points or lines only is sound, but leaves nothing once those are dropped.
@@ -232,17 +407,43 @@ std::string Head(const std::string& path) {
     return head;
 }
 
+// A text format given line by line whose last line has no end was cut short: the library reads
+// what is there without a word.
+bool CutWithinALine(const std::string& path, const std::string& extension,
+                    const std::string& head) {
+    static const char* const kLineFormats[] = {".obj", ".off", ".stl", ".ply"};
+    if (std::find(std::begin(kLineFormats), std::end(kLineFormats), extension) ==
+            std::end(kLineFormats) ||
+        head.find('\0') != std::string::npos) {
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file || file.tellg() <= 0) {
+        return false;
+    }
+    file.seekg(-1, std::ios::end);
+    const int last = file.get();
+    return last != '\n' && last != '\r';
+}
+
 std::int64_t FileSize(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).size();
 }
 
-std::optional<TModel> Finished(std::optional<TModel> model, bool fit, std::string& error) {
+std::optional<TModel> Finished(std::optional<TModel> model, bool fit, std::string& error,
+                               std::vector<std::string>& warnings) {
     if (!model) {
         return std::nullopt;
     }
-    if (model->TriangleCount() == 0 || model->Bounds().empty) {
-        error = "no-triangles";
+    if (!HasArea(ViewOf(*model))) {
+        error = model->endsEarly ? "truncated" : "no-triangles";
         return std::nullopt;
+    }
+    if (model->endsEarly) {
+        warnings.emplace_back("truncated");
+    }
+    if (model->droppedTriangles > 0) {
+        warnings.push_back("dropped\t" + std::to_string(model->droppedTriangles));
     }
     if (fit) {
         FitModel(*model);
@@ -270,12 +471,15 @@ void DropUnusableNormals(const aiScene& scene) {
 }
 
 // What the child may use: a runaway allocation in the library ends with a failed allocation.
-void LimitResources() {
+void LimitResources(const std::string& path) {
 #if !defined(__SANITIZE_ADDRESS__)
-    if (const rlim_t memory = ImportMemoryLimit(); memory > 0) {
-        const rlimit limit{memory, memory};
+    // The hard limit leaves room for the pictures a model names (AllowForPicture).
+    if (const rlim_t machine = ImportMemoryLimit(); machine > 0) {
+        const rlimit limit{ImportMemoryLimit(FileSize(path)), machine};
         setrlimit(RLIMIT_AS, &limit);
     }
+#else
+    (void)path;
 #endif
     const rlimit cpu{600, 600};
     setrlimit(RLIMIT_CPU, &cpu);
@@ -308,6 +512,17 @@ std::uint64_t ImportMemoryLimit() {
     return std::uint64_t(pages) * std::uint64_t(pageSize) / 4 * 3;
 }
 
+std::uint64_t ImportMemoryLimit(std::int64_t fileBytes) {
+    // The program's own libraries and heap, and a texture of 4096 x 4096 as it is converted.
+    constexpr std::uint64_t kRoom = std::uint64_t(768) << 20;
+    // A text format's model takes a few times its bytes; a compressed one unpacks to more.
+    constexpr std::uint64_t kPerFileByte = 48;
+    const std::uint64_t machine = ImportMemoryLimit();
+    const std::uint64_t wanted =
+        kRoom + std::uint64_t(std::max<std::int64_t>(fileBytes, 0)) * kPerFileByte;
+    return machine == 0 ? wanted : std::min(machine, wanted);
+}
+
 std::vector<std::string> ReadableModelExtensions() {
     Assimp::Importer importer;
     std::string list;
@@ -324,7 +539,10 @@ std::vector<std::string> ReadableModelExtensions() {
     return extensions;
 }
 
-std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::string& error) {
+std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::string& error,
+                                      std::vector<std::string>* warningsOut) {
+    std::vector<std::string> ignored;
+    std::vector<std::string>& warnings = warningsOut != nullptr ? *warningsOut : ignored;
     if (!CheckFile(path, error)) {
         return std::nullopt;
     }
@@ -335,41 +553,60 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
         return std::nullopt;
     }
     if (extension == ".ply" && PlyIsOursToRead(Head(path))) {
-        return Finished(ReadPly(path, error), fit, error);
+        return Finished(ReadPly(path, error), fit, error, warnings);
     }
     if (extension == ".stl" && IsPlainBinaryStl(Head(path), FileSize(path))) {
-        return Finished(ReadBinaryStl(path, error), fit, error);
+        return Finished(ReadBinaryStl(path, error), fit, error, warnings);
     }
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
                                 aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-    const aiScene* scene = importer.ReadFile(path, kPostProcessing);
+    importer.SetIOHandler(new TRegularFilesOnly(warnings));
+    std::vector<std::string> log;
+    const aiScene* scene = nullptr;
+    {
+        const TLogScope logScope(log);
+        scene = importer.ReadFile(path, kPostProcessing);
+    }
     if (scene != nullptr) {
         DropUnusableNormals(*scene);
     }
     if (scene == nullptr) {
-        error = NothingToDraw(importer.GetErrorString()) ? "no-triangles"
-                                                         : ShortReason(importer.GetErrorString());
+        const char* message = importer.GetErrorString();
+        const bool cut = CutWithinALine(path, extension, Head(path)) ||
+                         TellsOfAnEarlyEnd({message != nullptr ? message : ""});
+        error = NothingToDraw(message) ? "no-triangles" : ShortReason(message);
+        // What broke the reading is most likely the cut.
+        if (cut && error.rfind("memory", 0) != 0) {
+            const std::size_t words = error.rfind('\t');
+            error = "truncated" + (words == std::string::npos ? "" : error.substr(words));
+        }
         return std::nullopt;
     }
-    TModel model = TModelBuilder(*scene, std::filesystem::path(path).parent_path()).Build();
+    TModel model =
+        TModelBuilder(*scene, std::filesystem::path(path).parent_path(), warnings).Build();
+    model.endsEarly = TellsOfAnEarlyEnd(log) || CutWithinALine(path, extension, Head(path));
     // The library's copy is no longer needed while normals are made.
     importer.FreeScene();
     for (TModelMesh& mesh : model.meshes) {
         AddMissingNormals(mesh);
     }
-    return Finished(std::move(model), fit, error);
+    return Finished(std::move(model), fit, error, warnings);
 }
 
 int RunModelImport(const std::string& path, bool fit) {
-    LimitResources();
+    LimitResources(path);
     std::string error;
+    std::vector<std::string> warnings;
     std::optional<TModel> model;
     try {
-        model = ImportModelFile(path, fit, error);
+        model = ImportModelFile(path, fit, error, &warnings);
     } catch (const std::bad_alloc&) {
         error = "memory";
     } catch (const std::exception& failure) {
         error = ShortReason(failure.what());
+    }
+    for (const std::string& warning : warnings) {
+        std::fprintf(stderr, "warning\t%s\n", warning.c_str());
     }
     if (!model) {
         std::fprintf(stderr, "%s\n", error.c_str());

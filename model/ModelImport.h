@@ -19,13 +19,22 @@ std::vector<std::string> ReadableModelExtensions();
 
 // Reads the file, triangulates it and flattens its node tree; `fit` scales and centres it (see
 // FitModel). Nothing when the file cannot be shown; then `error` is the reason's code ("missing",
-// "folder", "permission", "too-large", "empty", "unknown-type", "no-triangles", "damaged",
-// "memory"), a tab and a detail where there is one.
-std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::string& error);
+// "folder", "not-regular", "permission", "too-large", "empty", "unknown-type", "no-triangles",
+// "truncated", "damaged", "memory"), a tab and a detail where there is one: for "damaged" the
+// place ("line:N", "byte:N" or nothing), a tab and the reader's own words. What was left out of
+// a model that shows goes to `warnings`, one code each ("dropped" and how many triangles,
+// "truncated", "texture-missing" or "texture-unreadable" and its name, "not-regular" and the
+// name of a file the model names).
+std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::string& error,
+                                      std::vector<std::string>* warnings = nullptr);
 
 // The child's whole work: imports `path` and writes the model's bytes to standard output, or one
-// line with the reason's code to standard error. Returns the process's exit code.
+// line with the reason's code to standard error; before it, a line "warning", a tab and the code
+// for each warning. Returns the process's exit code.
 int RunModelImport(const std::string& path, bool fit);
 
 // What the importing child may use of memory, and so write: 3/4 of the machine's, 0 when unknown.
 std::uint64_t ImportMemoryLimit();
+// What the import of a file of `fileBytes` may use: a bounded multiple of the file's bytes, with
+// room for the program itself, compressed formats and textures; never above ImportMemoryLimit.
+std::uint64_t ImportMemoryLimit(std::int64_t fileBytes);

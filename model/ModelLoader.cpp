@@ -1,6 +1,7 @@
 #include "model/ModelLoader.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QThread>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -74,7 +76,7 @@ TModelLoader::TModelLoader(QObject* parent) : QObject(parent) {
     deadline_ = new QTimer(this);
     deadline_->setSingleShot(true);
     connect(deadline_, &QTimer::timeout, this,
-            [this] { Fail(tr("nach %1 s nicht gelesen, abgebrochen").arg(timeLimitMs_ / 1000)); });
+            [this] { Fail(tr("nach %1 s nicht gelesen, abgebrochen").arg(openLimitMs_ / 1000)); });
 }
 
 TModelLoader::~TModelLoader() {
@@ -86,9 +88,18 @@ void TModelLoader::SetImporter(const QString& program, const QStringList& argume
     arguments_ = arguments;
 }
 
+int TModelLoader::TimeLimitFor(qint64 fileBytes) {
+    // Ten seconds, and one more for each megabyte: a text format reads at several a second.
+    constexpr qint64 kFloorMs = 10000;
+    constexpr qint64 kMostMs = 120000;
+    return int(std::min(kMostMs, kFloorMs + std::max<qint64>(fileBytes, 0) / 1000));
+}
+
 void TModelLoader::Open(const QString& path) {
     Cancel();
     path_ = path;
+    failureDetail_.clear();
+    warnings_.clear();
     // The answer goes to a file, not a pipe: the child finishes while the window is still busy
     // building itself, and nothing is copied through a pipe's buffer.
     answer_ = std::make_unique<QTemporaryFile>();
@@ -134,7 +145,8 @@ void TModelLoader::Open(const QString& path) {
                 }
             });
     process_->start(program_, arguments, QIODevice::ReadOnly);
-    deadline_->start(timeLimitMs_);
+    openLimitMs_ = timeLimitMs_ > 0 ? timeLimitMs_ : TimeLimitFor(QFileInfo(path).size());
+    deadline_->start(openLimitMs_);
 }
 
 std::unique_ptr<TModelLoader> TModelLoader::StartOpen(const QString& path, bool keepUnits) {
@@ -176,17 +188,33 @@ void TModelLoader::ChildFinished() {
         Fail(tr("der Import ist abgestürzt"));
         return;
     }
+    const QStringList lines =
+        QString::fromUtf8(process->readAllStandardError()).split('\n', Qt::SkipEmptyParts);
     if (process->exitCode() != 0) {
-        const QString line = QString::fromUtf8(process->readAllStandardError()).trimmed();
-        Fail(ReasonText(line.section('\n', -1)));
+        const QString line = lines.isEmpty() ? QString() : lines.last();
+        const QString reason = ReasonText(line);
+        const QString code = line.section('\t', 0, 0);
+        // The library's own words (on damage, the third field): for standard error only.
+        const QString detail = line.section('\t', code == "damaged" ? 2 : 1).left(200);
+        if (code == "damaged" || code == "memory" || code == "truncated") {
+            failureDetail_ = detail;
+        }
+        Fail(reason);
         return;
+    }
+    for (const QString& line : lines) {
+        if (line.startsWith("warning\t")) {
+            const QString text = WarningText(line.section('\t', 1));
+            if (!text.isEmpty() && !warnings_.contains(text) && warnings_.size() < 5) {
+                warnings_ << text;
+            }
+        }
     }
     auto answer = std::make_shared<const TMappedAnswer>(answer_->fileName());
     answer_.reset();  // the mapping keeps the bytes
     ReadAnswer(std::move(answer));
 }
 
-// Checking and copying a large model takes a while: not on the thread that draws.
 QString TModelLoader::ReasonText(const QString& line) {
     struct TReason {
         const char* code;
@@ -195,17 +223,31 @@ QString TModelLoader::ReasonText(const QString& line) {
     static const TReason kReasons[] = {
         {"missing", QT_TR_NOOP("Datei nicht gefunden")},
         {"folder", QT_TR_NOOP("ein Ordner, keine Modelldatei")},
+        {"not-regular", QT_TR_NOOP("keine reguläre Datei")},
         {"permission", QT_TR_NOOP("keine Leseberechtigung")},
         {"too-large", QT_TR_NOOP("größer als die Grenze von %1 GiB")},
         {"empty", QT_TR_NOOP("die Datei ist leer")},
         {"unknown-type", QT_TR_NOOP("unbekannter Dateityp (%1)")},
         {"no-triangles", QT_TR_NOOP("keine Dreiecke darin")},
+        {"truncated", QT_TR_NOOP("unvollständig: die Datei endet vorzeitig")},
         {"memory", QT_TR_NOOP("braucht mehr Speicher, als der Import nutzen darf")},
-        {"damaged", QT_TR_NOOP("beschädigt oder unvollständig (%1)")},
     };
     const QString code = line.section('\t', 0, 0);
-    // The library's own words, shortened: they may come from the file itself.
-    const QString detail = line.section('\t', 1).left(200);
+    // Only our own words: what follows a damage's place is the library's, and may come from the
+    // file itself.
+    const QString detail = line.section('\t', 1, 1).left(40);
+    if (code == "damaged") {
+        const QString kind = detail.section(':', 0, 0);
+        bool number = false;
+        const qulonglong at = detail.section(':', 1).toULongLong(&number);
+        if (number && kind == "line") {
+            return tr("beschädigt in Zeile %1").arg(at);
+        }
+        if (number && kind == "byte") {
+            return tr("beschädigt bei Byte %1").arg(at);
+        }
+        return tr("beschädigt oder unvollständig");
+    }
     for (const TReason& reason : kReasons) {
         if (code == reason.code && !(detail.isEmpty() && QString(reason.text).contains("%1"))) {
             const QString text = tr(reason.text);
@@ -215,6 +257,34 @@ QString TModelLoader::ReasonText(const QString& line) {
     return tr("beschädigt oder unvollständig");
 }
 
+QString TModelLoader::WarningText(const QString& line) {
+    const QString code = line.section('\t', 0, 0);
+    const QString detail = line.section('\t', 1).left(160);
+    if (code == "dropped") {
+        bool number = false;
+        const int count = detail.toInt(&number);
+        if (!number || count <= 0) {
+            return {};
+        }
+        return count == 1 ? tr("ein Dreieck mit unbrauchbaren Koordinaten ausgelassen")
+                          : tr("%1 Dreiecke mit unbrauchbaren Koordinaten ausgelassen").arg(count);
+    }
+    if (code == "truncated") {
+        return tr("die Datei endet vorzeitig: nur ihr Anfang wird gezeigt");
+    }
+    if (code == "texture-missing") {
+        return tr("Textur „%1“ nicht gefunden").arg(detail);
+    }
+    if (code == "texture-unreadable") {
+        return tr("Textur „%1“ nicht lesbar").arg(detail);
+    }
+    if (code == "not-regular") {
+        return tr("„%1“ ist keine reguläre Datei, übergangen").arg(detail);
+    }
+    return {};
+}
+
+// Checking and copying a large model takes a while: not on the thread that draws.
 void TModelLoader::ReadAnswer(std::shared_ptr<const TMappedAnswer> answer) {
     reading_ = true;
     const quint64 generation = generation_;
@@ -237,7 +307,15 @@ void TModelLoader::ReadAnswer(std::shared_ptr<const TMappedAnswer> answer) {
                 if (shared == nullptr) {
                     self->Fail(tr("die Antwort des Imports ist beschädigt"));
                 } else {
-                    emit self->Loaded(shared, self->path_);
+                    const QStringList warnings = std::exchange(self->warnings_, {});
+                    const QString path = self->path_;
+                    emit self->Loaded(shared, path);
+                    for (const QString& warning : warnings) {
+                        if (self == nullptr) {
+                            return;
+                        }
+                        emit self->Warned(path, warning);
+                    }
                 }
             },
             Qt::QueuedConnection);

@@ -25,7 +25,13 @@ class TModelLoader : public QObject {
     // The command that imports: `program arguments... <path>`. By default this executable with
     // its internal import option.
     void SetImporter(const QString& program, const QStringList& arguments);
+    // The import's time limit; by default it follows the file's size (TimeLimitFor).
     void SetTimeLimit(int milliseconds) { timeLimitMs_ = milliseconds; }
+    // Seconds for a small file, more for a large one: a hang of the library ends soon.
+    static int TimeLimitFor(qint64 fileBytes);
+    // The import library's own words on the last failure, for standard error only; empty when
+    // it had none.
+    QString FailureDetail() const { return failureDetail_; }
     void SetKeepUnits(bool keep) { keepUnits_ = keep; }
 
     // Starts opening `path`; an import still running is cancelled first.
@@ -48,21 +54,27 @@ class TModelLoader : public QObject {
     void Loaded(std::shared_ptr<const TModelView> model, const QString& path);
     // `reason` says what is wrong with the file, in the window's language.
     void Failed(const QString& path, const QString& reason);
+    // Something of the file was left out, though the model shows; after Loaded, once each.
+    void Warned(const QString& path, const QString& text);
 
   private:
     void ChildFinished();
     void Fail(const QString& reason);
     void ReadAnswer(std::shared_ptr<const TMappedAnswer> answer);
     static QString ReasonText(const QString& line);
+    static QString WarningText(const QString& line);
 
     QString program_;
     QStringList arguments_;
-    int timeLimitMs_ = 120000;
+    int timeLimitMs_ = 0;  // 0: by the file's size
+    int openLimitMs_ = 0;
     bool keepUnits_ = false;
     QProcess* process_ = nullptr;
     std::unique_ptr<QTemporaryFile> answer_;
     QTimer* deadline_ = nullptr;
     QString path_;
+    QString failureDetail_;
+    QStringList warnings_;
     bool reading_ = false;
     // Counts the opens: what a worker read for a cancelled one is dropped.
     quint64 generation_ = 0;

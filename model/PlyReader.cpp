@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -73,11 +74,17 @@ class TBody {
   public:
     TBody(std::string bytes, TFormat format) : bytes_(std::move(bytes)), format_(format) {}
 
+    // Values that are not finite are read as they are: a corner there is dropped, an index or a
+    // count there is damage.
     bool Read(int size, bool isFloat, bool isSigned, double& value) {
         if (format_ == TFormat::Ascii) {
             return ReadText(value);
         }
-        if (size <= 0 || std::size_t(size) > bytes_.size() - at_) {
+        if (size <= 0) {
+            return false;
+        }
+        if (std::size_t(size) > bytes_.size() - at_) {
+            ranOut_ = true;
             return false;
         }
         unsigned char raw[8] = {};
@@ -87,8 +94,12 @@ class TBody {
             std::reverse(raw, raw + size);
         }
         value = Decode(raw, size, isFloat, isSigned);
-        return std::isfinite(value);
+        return true;
     }
+
+    // The file ended where a value was still to come.
+    bool RanOut() const { return ranOut_; }
+    std::size_t At() const { return at_; }
 
   private:
     static double Decode(const unsigned char* raw, int size, bool isFloat, bool isSigned) {
@@ -119,15 +130,19 @@ class TBody {
             ++at_;
         }
         if (start == at_) {
+            ranOut_ = true;
             return false;
         }
-        std::istringstream word(bytes_.substr(start, at_ - start));
-        return static_cast<bool>(word >> value) && std::isfinite(value);
+        const std::string word = bytes_.substr(start, at_ - start);
+        char* end = nullptr;
+        value = std::strtod(word.c_str(), &end);
+        return end == word.c_str() + word.size();
     }
 
     std::string bytes_;
     TFormat format_;
     std::size_t at_ = 0;
+    bool ranOut_ = false;
 };
 
 struct THeader {
@@ -232,7 +247,9 @@ class TPlyBuilder {
 
     // The mesh with the file's normals, if it has them for every vertex.
     TModelMesh Finish() {
-        if (fileNormals_.size() == mesh_.positions.size()) {
+        if (fileNormals_.size() == mesh_.positions.size() &&
+            std::all_of(fileNormals_.begin(), fileNormals_.end(),
+                        [](float n) { return std::isfinite(n); })) {
             mesh_.normals = std::move(fileNormals_);
         }
         return std::move(mesh_);
@@ -372,11 +389,11 @@ std::optional<TModel> ReadPly(const std::string& path, std::string& error) {
     file.read(bytes.data(), std::streamsize(bytes.size()));
     const std::optional<THeader> header = ParseHeader(bytes);
     if (!file.good()) {
-        error = "damaged\tcannot read the file";
+        error = "damaged\t\tcannot read the file";
         return std::nullopt;
     }
     if (!header) {
-        error = "damaged\tthe PLY header is damaged";
+        error = "damaged\t\tthe PLY header is damaged";
         return std::nullopt;
     }
     const std::size_t bodyBytes = bytes.size() - header->bodyStart;
@@ -386,14 +403,21 @@ std::optional<TModel> ReadPly(const std::string& path, std::string& error) {
         TBody body(std::move(bytes), header->format);
         TPlyBuilder builder(bodyBytes);
         for (const TElement& element : header->elements) {
-            if (!builder.ReadElement(body, element)) {
-                error = "damaged\tthe PLY element '" + element.name.substr(0, 40) +
-                        "' is damaged or truncated";
+            if (builder.ReadElement(body, element)) {
+                continue;
+            }
+            // What was read before the end shows; damage inside the file fails it.
+            if (!body.RanOut()) {
+                error = "damaged\tbyte:" + std::to_string(header->bodyStart + body.At()) +
+                        "\tthe PLY element '" + element.name.substr(0, 40) + "' is damaged";
                 return std::nullopt;
             }
+            model.endsEarly = true;
+            break;
         }
         model.meshes.push_back(builder.Finish());
     }
+    model.droppedTriangles = DropUnplaceableTriangles(model.meshes.front());
     // The file's bytes are gone before normals are made: they are the largest part of the peak.
     AddMissingNormals(model.meshes.front());
     return model;

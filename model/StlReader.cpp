@@ -1,5 +1,6 @@
 #include "model/StlReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -58,7 +59,7 @@ std::optional<TModel> ReadBinaryStl(const std::string& path, std::string& error)
     char preamble[kPreambleBytes];
     if (file == nullptr ||
         std::fread(preamble, 1, sizeof preamble, file.get()) != sizeof preamble) {
-        error = "damaged\tcannot read the STL header";
+        error = "damaged\t\tcannot read the STL header";
         return std::nullopt;
     }
     // The caller checked the count against the file's size.
@@ -66,31 +67,41 @@ std::optional<TModel> ReadBinaryStl(const std::string& path, std::string& error)
     TCornerMesh corners(triangles * 3);
     std::vector<float> facetNormals(triangles * 3);
     bool normalsUsable = true;
+    std::size_t kept = 0;
     std::vector<char> chunk(kTrianglesPerRead * kTriangleBytes);
     for (std::size_t first = 0; first < triangles; first += kTrianglesPerRead) {
         const std::size_t count = std::min(kTrianglesPerRead, triangles - first);
         if (std::fread(chunk.data(), kTriangleBytes, count, file.get()) != count) {
-            error = "damaged\tthe STL file ends early";
+            error = "damaged\t\tthe STL file ends early";
             return std::nullopt;
         }
         for (std::size_t t = 0; t < count; ++t) {
             const char* record = chunk.data() + t * kTriangleBytes;
-            float* normal = &facetNormals[(first + t) * 3];
+            float corner[9];
+            for (int k = 0; k < 9; ++k) {
+                corner[k] = Float(record + 12 + 4 * k);
+            }
+            if (!std::all_of(corner, corner + 9, UsableCoordinate)) {
+                continue;
+            }
+            float* normal = &facetNormals[kept * 3];
             for (int k = 0; k < 3; ++k) {
                 normal[k] = Float(record + 4 * k);
             }
             normalsUsable = normalsUsable && Usable(normal);
-            for (int k = 0; k < 3; ++k) {
-                const char* corner = record + 12 + 12 * k;
-                corners.AddCorner(Float(corner), Float(corner + 4), Float(corner + 8));
+            for (int k = 0; k < 9; k += 3) {
+                corners.AddCorner(corner[k], corner[k + 1], corner[k + 2]);
             }
+            ++kept;
         }
     }
+    facetNormals.resize(kept * 3);
     // One facet without a direction (many writers leave them all zero): normals are made for the
     // whole mesh, as the library does.
     TModelMesh mesh =
         normalsUsable ? corners.FinishWithFacetNormals(facetNormals) : corners.Finish();
     TModel model;
     model.meshes.push_back(std::move(mesh));
+    model.droppedTriangles = triangles - kept;
     return model;
 }

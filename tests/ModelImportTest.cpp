@@ -4,9 +4,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "model/Model.h"
 #include "model/ModelImport.h"
@@ -46,6 +50,132 @@ int OutwardTriangles(const TModel& model) {
         }
     }
     return outward;
+}
+
+// The box as arrays: eight corners, twelve triangles wound outward.
+ModelFiles::TMeshArrays BoxArrays() {
+    ModelFiles::TMeshArrays box;
+    for (int c = 0; c < 8; ++c) {
+        box.positions.insert(box.positions.end(),
+                             {c & 1 ? 1.0f : -1.0f, c & 2 ? 1.0f : -1.0f, c & 4 ? 1.0f : -1.0f});
+    }
+    box.indices = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                   2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+    return box;
+}
+
+// The box and three triangles more, each with a corner that is NaN, infinite or beyond 1e30.
+ModelFiles::TMeshArrays BoxWithUnplaceableCorners() {
+    ModelFiles::TMeshArrays mesh = BoxArrays();
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    mesh.positions.insert(mesh.positions.end(), {nan, 0, 0, 0, -inf, 0, 0, 0, 2e30f});
+    mesh.indices.insert(mesh.indices.end(), {8, 0, 1, 9, 1, 3, 10, 3, 2});
+    return mesh;
+}
+
+// Our readers (binary STL and PLY) and the library's (OBJ) drop the triangles with a corner that
+// no coordinate can place, before normals are made, and warn how many went.
+TEST(ModelImport, CornersNoCoordinateCanPlaceAreDroppedWithTheirTriangles) {
+    QTemporaryDir folder;
+    const ModelFiles::TMeshArrays mesh = BoxWithUnplaceableCorners();
+    const std::tuple<const char*, QByteArray> files[] = {
+        {"box.stl", ModelFiles::StlBinary(mesh)},
+        {"box.ply", ModelFiles::PlyBinary(mesh)},
+        {"box.obj", ModelFiles::ObjBox(1) + "v nan 0 0\nv 0 -inf 0\nv 0 0 2e30\n"
+                                            "f 9 1 2\nf 10 2 4\nf 11 4 3\n"},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        std::string error;
+        std::vector<std::string> warnings;
+        const std::optional<TModel> model =
+            ImportModelFile(WriteFile(folder, name, bytes), true, error, &warnings);
+        ASSERT_TRUE(model) << error;
+        EXPECT_EQ(model->TriangleCount(), 12u);
+        EXPECT_EQ(OutwardTriangles(*model), 12);
+        EXPECT_EQ(warnings, std::vector<std::string>{"dropped\t3"});
+        const TModelBounds bounds = model->Bounds();
+        EXPECT_NEAR(bounds.max[0] - bounds.min[0], kModelFitEdge, 1e-4);
+        for (const TModelMesh& part : model->meshes) {
+            for (const std::uint32_t index : part.indices) {
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_TRUE(std::isfinite(part.positions[index * 3 + k]));
+                    EXPECT_TRUE(std::isfinite(part.normals[index * 3 + k]));
+                }
+            }
+        }
+    }
+}
+
+// A file left with no triangle that has an area is a file without triangles, however it came to
+// be: every corner NaN, every triangle flat, a node that scales it to nothing.
+TEST(ModelImport, AFileWithoutATriangleThatHasAnAreaHoldsNoTriangles) {
+    QTemporaryDir folder;
+    ModelFiles::TMeshArrays allNan = BoxArrays();
+    std::fill(allNan.positions.begin(), allNan.positions.end(), std::nanf(""));
+    ModelFiles::TMeshArrays flat = BoxArrays();
+    for (std::size_t i = 2; i < flat.positions.size(); i += 3) {
+        flat.positions[i - 1] = flat.positions[i - 2];  // every corner on the line x = y, z = 0
+        flat.positions[i] = 0;
+    }
+    const std::tuple<const char*, QByteArray> files[] = {
+        {"nan.stl", ModelFiles::StlBinary(allNan)},
+        {"nan.ply", ModelFiles::PlyBinary(allNan)},
+        {"nan.obj", "v nan nan nan\nv nan nan nan\nv nan nan nan\nf 1 2 3\n"},
+        {"flat.stl", ModelFiles::StlBinary(flat)},
+        {"flat.obj", "v 0 0 0\nv 1 1 1\nv 2 2 2\nf 1 2 3\n"},
+        {"zero.gltf",
+         ModelFiles::GltfBox(1, Qt::red)
+             .replace(R"("nodes":[{"mesh":0}])", R"("nodes":[{"mesh":0,"scale":[0,0,0]}])")},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(ImportModelFile(WriteFile(folder, name, bytes), true, error));
+        EXPECT_EQ(error, "no-triangles");
+    }
+}
+
+// What a model that shows leaves out is a warning: a texture missing or not a picture, a file
+// that ends early, a file it names that is no regular file.
+TEST(ModelImport, WhatIsLeftOutOfAModelThatShowsIsAWarning) {
+    QTemporaryDir folder;
+    WriteFile(folder, "bad.png", "no picture at all");
+    WriteFile(folder, "box.mtl",
+              "newmtl a\nKd 1 0 0\nmap_Kd missing.png\nnewmtl b\nKd 0 1 0\n"
+              "map_Kd bad.png\n");
+    const QByteArray box = ModelFiles::ObjBox(1);
+    QByteArray textured = "mtllib box.mtl\nvt 0 0\nvt 1 0\nvt 1 1\n";
+    for (const QByteArray& line : box.split('\n')) {
+        if (line.startsWith("f ")) {
+            const QList<QByteArray> corners = line.split(' ');
+            textured += "usemtl " + QByteArray(textured.count("\nf ") % 2 == 0 ? "a" : "b") +
+                        "\nf " + corners[1] + "/1 " + corners[2] + "/2 " + corners[3] + "/3\n";
+        } else if (!line.isEmpty()) {
+            textured += line + "\n";
+        }
+    }
+    QByteArray cut = ModelFiles::PlyBinary(BoxArrays());
+    cut.chop(2 * 13 + 4);  // the last two faces and a part of the one before
+    const std::tuple<const char*, QByteArray, std::size_t, std::vector<std::string>> files[] = {
+        {"textured.obj",
+         textured,
+         12,
+         {"texture-missing\tmissing.png", "texture-unreadable\tbad.png"}},
+        {"cut.ply", cut, 9, {"truncated"}},
+    };
+    for (const auto& [name, bytes, triangles, expected] : files) {
+        SCOPED_TRACE(name);
+        std::string error;
+        std::vector<std::string> warnings;
+        const std::optional<TModel> model =
+            ImportModelFile(WriteFile(folder, name, bytes), true, error, &warnings);
+        ASSERT_TRUE(model) << error;
+        EXPECT_EQ(model->TriangleCount(), triangles);
+        std::sort(warnings.begin(), warnings.end());
+        EXPECT_EQ(warnings, expected);
+    }
 }
 
 // Lists and strips (-1 restarting them), ASCII and binary: twelve outward triangles, fitted to

@@ -18,14 +18,23 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <tuple>
 #include <utility>
 
+#include "app/Language.h"
 #include "app/Unit1.h"
 #include "camera/Camera.h"
+#include "model/ModelImport.h"
 #include "model/ModelLoader.h"
 #include "platform/MessageBox.h"
 #include "platform/Panel.h"
@@ -248,12 +257,19 @@ TEST_F(Model, AFileThatCannotBeShownSaysWhyAndKeepsTheModelShown) {
         {Write("notes.xyz123", "1 2 3\n"), "unbekannter Dateityp (.xyz123)"},
         {Write("empty.stl", ""), "die Datei ist leer"},
         {Write("garbage.stl", "this is no model at all\n"), "beschädigt oder unvollständig"},
-        {Write("truncated.stl", truncated), "beschädigt oder unvollständig"},
+        {Write("truncated.stl", truncated), "unvollständig: die Datei endet vorzeitig"},
         {Write("points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n"), "keine Dreiecke darin"},
         {Write("bad-strip.ply",
                QByteArray(ModelFiles::PlyStripsBox(1, false)).replace(" 6\n", " 60\n")),
-         "beschädigt oder unvollständig"},
+         "beschädigt bei Byte"},
         {Write("lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2 3\n"), "keine Dreiecke darin"},
+        {Write("nan.obj", "v nan 0 0\nv 1 nan 0\nv 0 1 nan\nf 1 2 3\n"), "keine Dreiecke darin"},
+        {Write("flat.off", "OFF\n3 1 0\n0 0 0\n1 1 1\n2 2 2\n3 0 1 2\n"), "keine Dreiecke darin"},
+        {Write("cut-early.ply", ModelFiles::PlyBinaryBox(1).chopped(12 * 13 + 8 * 12 - 20)),
+         "unvollständig: die Datei endet vorzeitig"},
+        // The library's words may come from the file itself: they go to standard error only.
+        {Write("point.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1\n"),
+         "beschädigt oder unvollständig"},
     };
     for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path.toStdString());
@@ -262,7 +278,15 @@ TEST_F(Model, AFileThatCannotBeShownSaysWhyAndKeepsTheModelShown) {
         EXPECT_FALSE(Open(path));
         const QString said = QString::fromStdString(stderrText.Finish());
         EXPECT_TRUE(lastReason.startsWith(reason)) << lastReason.toStdString();
-        EXPECT_EQ(said, "twincam: " + QDir::toNativeSeparators(path) + ": " + lastReason + "\n");
+        if (!lastReason.startsWith("unbekannter Dateityp")) {
+            EXPECT_FALSE(lastReason.contains('(') || lastReason.contains("Validation"))
+                << lastReason.toStdString();
+        }
+        // One line; after our words, the library's own may follow in brackets.
+        EXPECT_TRUE(
+            said.startsWith("twincam: " + QDir::toNativeSeparators(path) + ": " + lastReason))
+            << said.toStdString();
+        EXPECT_TRUE(said.endsWith("\n") && said.count('\n') == 1) << said.toStdString();
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_TRUE(boxes.first().startsWith(QDir::toNativeSeparators(path)));
         EXPECT_EQ(form->ModelPath(), good);
@@ -270,6 +294,103 @@ TEST_F(Model, AFileThatCannotBeShownSaysWhyAndKeepsTheModelShown) {
     }
     const auto after = Views();
     EXPECT_EQ(DifferentPixels(shown.first, after.first), 0);
+}
+
+// What an open leaves out is said once on standard error and shown below the views for a while,
+// not in a box; the model shows.
+TEST_F(Model, WhatAnOpenLeavesOutIsANoticeAndTheModelShows) {
+    Write("gone.mtl", "newmtl surface\nKd 1 1 1\nmap_Kd gone.png\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath("fifo.mtl")).constData(), 0600), 0);
+    QByteArray cut = ModelFiles::PlyBinaryBox(1);
+    cut.chop(20);
+    QByteArray cutText = ModelFiles::StlAsciiBox(1);
+    cutText.truncate(cutText.size() / 2);
+    while (cutText.endsWith('\n')) {
+        cutText.chop(1);
+    }
+    const std::tuple<QString, QByteArray, QString> cases[] = {
+        {"nan.obj", ObjBox(1) + "v nan 0 0\nf 9 1 2\n",
+         "ein Dreieck mit unbrauchbaren Koordinaten ausgelassen"},
+        {"far.obj", ObjBox(1) + "v 1e31 0 0\nv 0 -1e38 0\nf 9 1 2\nf 10 2 3\n",
+         "2 Dreiecke mit unbrauchbaren Koordinaten ausgelassen"},
+        {"textured.obj", ObjBox(1, "gone.mtl"), "Textur „gone.png“ nicht gefunden"},
+        {"cut.ply", cut, "die Datei endet vorzeitig: nur ihr Anfang wird gezeigt"},
+        {"cut.stl", cutText, "die Datei endet vorzeitig: nur ihr Anfang wird gezeigt"},
+        {"cut.obj", ObjBox(1) + "v 1 2", "die Datei endet vorzeitig: nur ihr Anfang wird gezeigt"},
+        // Reading a FIFO would wait for a writer until the time limit.
+        {"beside-fifo.obj", ObjBox(1, "fifo.mtl"),
+         "„fifo.mtl“ ist keine reguläre Datei, übergangen"},
+    };
+    for (const auto& [name, bytes, warning] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = Write(name, bytes);
+        StderrCapture said;
+        ASSERT_TRUE(Open(path)) << lastReason.toStdString();
+        const QString line = QDir::toNativeSeparators(path) + ": " + warning;
+        EXPECT_EQ(QString::fromStdString(said.Finish()), "twincam: " + line + "\n");
+        EXPECT_TRUE(form->Notice()->isVisible());
+        EXPECT_TRUE(form->Notice()->text().endsWith(line)) << form->Notice()->text().toStdString();
+        EXPECT_EQ(form->ModelPath(), path);
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+// Devices, FIFOs and sockets, also through a link, are refused at once and never opened: reading
+// one would wait for a writer or never end.
+TEST_F(Model, OnlyRegularFilesAreRead) {
+    const QString fifo = folder.filePath("x.stl");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = folder.filePath("zero.obj");
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    const QString socketPath = folder.filePath("socket.ply");
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    ASSERT_LT(std::size_t(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), std::size_t(socketName.size()));
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    form->ModelLoader()->SetTimeLimit(60000);  // a read that waits would outlast the test's wait
+    for (const QString& path : {fifo, zero, socketPath, QString("/dev/null")}) {
+        SCOPED_TRACE(path.toStdString());
+        StderrCapture quiet;
+        EXPECT_FALSE(Open(path));
+        quiet.Finish();
+        EXPECT_EQ(lastReason, "keine reguläre Datei");
+    }
+    ::close(socket);
+    UseLanguage("en");
+    StderrCapture quiet;
+    EXPECT_FALSE(Open(fifo));
+    quiet.Finish();
+    UseLanguage("de");
+    EXPECT_EQ(lastReason, "not a regular file");
+}
+
+// A small file's import that hangs ends within seconds, a large file's gets longer; the memory
+// an import may use follows the file's size too, never beyond what it may use at most.
+TEST_F(Model, TheImportsLimitsFollowTheFilesSize) {
+    UseShell(kHang);
+    StderrCapture quiet;
+    EXPECT_FALSE(Open(Write("box.obj", ObjBox(1))));
+    quiet.Finish();
+    EXPECT_EQ(lastReason, "nach 10 s nicht gelesen, abgebrochen");
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator takes no memory limit
+    // A few hundred bytes that ask for 1.2 GB end at once, far below the machine's limit.
+    UseProgram();
+    StderrCapture refused;
+    EXPECT_FALSE(Open(Write("greedy.ply",
+                            "ply\nformat ascii 1.0\nelement vertex 100000000\n"
+                            "property float x\nproperty float y\nproperty float z\n"
+                            "end_header\n0 0 0\n")));
+    refused.Finish();
+    EXPECT_EQ(lastReason, "braucht mehr Speicher, als der Import nutzen darf");
+#endif
+    EXPECT_EQ(TModelLoader::TimeLimitFor(std::int64_t(1) << 30), 120000);
+    const std::uint64_t most = ImportMemoryLimit();
+    EXPECT_LE(ImportMemoryLimit(10000), std::min<std::uint64_t>(most, std::uint64_t(1) << 30));
+    EXPECT_GT(ImportMemoryLimit(std::int64_t(100) << 20), ImportMemoryLimit(10000));
+    EXPECT_LE(ImportMemoryLimit(std::int64_t(2) << 30), most);
 }
 
 // A crash, a hang or garbage from the importing process fails only that open.

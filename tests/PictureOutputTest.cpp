@@ -98,6 +98,13 @@ TEST_F(PictureOutput, AFailureSaysWhyAndExitsOne) {
     EXPECT_EQ(noModel.errors, "twincam: " + missing + ": Datei nicht gefunden\n");
     EXPECT_FALSE(QFile::exists(folder.filePath("a.png")));
 
+    // A model with nothing to show is no picture of the empty scene.
+    const QString nothing = Write("nan.obj", "v nan 0 0\nv 0 nan 0\nv 0 0 nan\nf 1 2 3\n");
+    const TRun nothingShown = Run({nothing, "--output", folder.filePath("a.png")}, false);
+    EXPECT_EQ(nothingShown.exitCode, 1);
+    EXPECT_EQ(nothingShown.errors, "twincam: " + nothing + ": keine Dreiecke darin\n");
+    EXPECT_FALSE(QFile::exists(folder.filePath("a.png")));
+
     const TRun unwritable = Run({"--output", folder.filePath("no/such/folder/b.png")}, false);
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_TRUE(unwritable.errors.startsWith("twincam: cannot write "))

@@ -535,6 +535,46 @@
         <source>die Antwort des Imports ist beschädigt</source>
         <translation>the import&apos;s answer is damaged</translation>
     </message>
+    <message>
+        <source>keine reguläre Datei</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>unvollständig: die Datei endet vorzeitig</source>
+        <translation>incomplete: the file ends early</translation>
+    </message>
+    <message>
+        <source>beschädigt in Zeile %1</source>
+        <translation>damaged at line %1</translation>
+    </message>
+    <message>
+        <source>beschädigt bei Byte %1</source>
+        <translation>damaged at byte %1</translation>
+    </message>
+    <message>
+        <source>ein Dreieck mit unbrauchbaren Koordinaten ausgelassen</source>
+        <translation>1 triangle with unusable coordinates left out</translation>
+    </message>
+    <message>
+        <source>%1 Dreiecke mit unbrauchbaren Koordinaten ausgelassen</source>
+        <translation>%1 triangles with unusable coordinates left out</translation>
+    </message>
+    <message>
+        <source>die Datei endet vorzeitig: nur ihr Anfang wird gezeigt</source>
+        <translation>the file ends early: only its first part shows</translation>
+    </message>
+    <message>
+        <source>Textur „%1“ nicht gefunden</source>
+        <translation>texture &apos;%1&apos; not found</translation>
+    </message>
+    <message>
+        <source>Textur „%1“ nicht lesbar</source>
+        <translation>texture &apos;%1&apos; cannot be read</translation>
+    </message>
+    <message>
+        <source>„%1“ ist keine reguläre Datei, übergangen</source>
+        <translation>&apos;%1&apos; is not a regular file, skipped</translation>
+    </message>
 </context>
 <context>
     <name>TMyFont</name>
