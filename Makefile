@@ -7,7 +7,7 @@ TEST_ENV = QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR=$(CURDIR)
 # Room for the 1600 x 1200 window of the benchmarks.
 XVFB = xvfb-run -a -s "-screen 0 1920x1200x24 -noreset"
 
-.PHONY: all deps build run install package screenshot test test-repeat bench test-asan lint skybox fuzz fuzz-models clean
+.PHONY: all deps build run install package screenshot test test-repeat bench test-asan lint skybox fuzz fuzz-models fuzz-program clean
 
 all: build
 
@@ -110,6 +110,16 @@ fuzz-models: deps
 	    -artifact_prefix=$(FUZZ_DIR)/model-{}- \
 	    $(FUZZ_DIR)/model-corpus/{} $(FUZZ_DIR)/model-seeds/{} > $(FUZZ_DIR)/model-{}.log 2>&1; \
 	  tail -n 3 $(FUZZ_DIR)/model-{}.log'
+
+# Seeded mutants of model files (each type the program reads) through the whole program with
+# --output, for PROGRAM_FUZZ_SECONDS (FUZZ_JOBS at once): reports exits other than 0 or 1, runs
+# that hang or take long, files left in $$TMPDIR, importers left running and words on standard
+# error that are not the program's. Misbehaving mutants are kept in $(FUZZ_DIR)/program/.
+PROGRAM_FUZZ_SECONDS ?= 180
+FUZZ_SEED ?= 1
+fuzz-program: build
+	python3 scripts/fuzz-program.py $(BUILD_DIR)/twincam $(FUZZ_DIR)/program \
+	  $(PROGRAM_FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_SEED) </dev/null
 
 # Draws the sky box anew into assets/ (the committed faces come from this).
 skybox: build
