@@ -57,7 +57,7 @@ TForm1::TForm1(const QStringList& skyBoxFolders, QWidget* parent)
     if (skyBoxFolders_.isEmpty()) {
         skyBoxFolders_ << QString();
     }
-    setWindowTitle("Form1");
+    setWindowTitle("twincam");
     setFont(WindowFont());
     QPalette background = palette();
     background.setColor(QPalette::Window, Qt::white);

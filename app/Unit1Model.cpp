@@ -225,7 +225,7 @@ void TForm1::DrawModel(TCamera** cameraRef) const {
 
 void TForm1::UpdateTitle() {
     const QString name = QFileInfo(modelPath_).fileName();
-    setWindowTitle(name.isEmpty() ? "Form1" : name + " - Form1");
+    setWindowTitle(name.isEmpty() ? "twincam" : name + " - twincam");
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

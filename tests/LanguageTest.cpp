@@ -281,7 +281,7 @@ TEST_P(Language, EveryTextOfTheMainWindowIsInTheLanguage) {
     for (const auto& [name, text] : Expected().labels) {
         EXPECT_EQ(LabelNamed(name)->text(), text) << name.toStdString();
     }
-    EXPECT_EQ(form->windowTitle(), "Form1");
+    EXPECT_EQ(form->windowTitle(), "twincam");
     EXPECT_EQ(form->Panel1->Caption(), Expected().panel);
     EXPECT_EQ(form->Panel2->Caption(), Expected().panel);
     EXPECT_EQ(form->RGLightBeforeRotation->title(), Expected().group);

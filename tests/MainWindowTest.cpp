@@ -63,7 +63,7 @@ TEST(PanelLayout, HalfTheOuterWidthEach) {
 }
 
 TEST_F(MainWindow, OpensWithItsCaptionSizeAndControls) {
-    EXPECT_EQ(form->windowTitle(), "Form1");
+    EXPECT_EQ(form->windowTitle(), "twincam");
     EXPECT_EQ(form->size(), QSize(662, 604));
     EXPECT_EQ(form->Label11->text(), "Pfeiltasten/PgUp/PgDn: Drehpunkt verschieben");
     ExpectPlacedAt(form->Label11, QRect(278, 507, 227, 13));

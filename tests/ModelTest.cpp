@@ -134,7 +134,7 @@ TEST_F(Model, EveryFormatShowsInBothViews) {
         const QString path = Write(name, bytes);
         ASSERT_TRUE(Open(path)) << lastReason.toStdString();
         EXPECT_EQ(form->ModelPath(), path);
-        EXPECT_EQ(form->windowTitle(), QString(name) + " - Form1");
+        EXPECT_EQ(form->windowTitle(), QString(name) + " - twincam");
         const auto after = Views();
         EXPECT_GT(DifferentPixels(before.first, after.first),
                   before.first.Width() * before.first.Height() / 8);
@@ -290,7 +290,7 @@ TEST_F(Model, AFileThatCannotBeShownSaysWhyAndKeepsTheModelShown) {
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_TRUE(boxes.first().startsWith(QDir::toNativeSeparators(path)));
         EXPECT_EQ(form->ModelPath(), good);
-        EXPECT_EQ(form->windowTitle(), "good.obj - Form1");
+        EXPECT_EQ(form->windowTitle(), "good.obj - twincam");
     }
     const auto after = Views();
     EXPECT_EQ(DifferentPixels(shown.first, after.first), 0);
