@@ -74,6 +74,9 @@ class TForm1 : public QWidget {
     // True when a camera or the window acted on the key.
     bool FormKeyDown(QObject* sender, int key, TShiftState shift);
     void FormKeyUp(QObject* sender, int key, TShiftState shift);
+    // With a model open the wheel zooms toward what is under the pointer (or, over the sky, the
+    // point of rotation). False when it is not a zoom: a roll with the right button held.
+    bool ZoomTowardPointer(TPanel* panel, TShiftState shift, int wheelDelta, QPoint at);
     void Panel1MouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void Panel1MouseMove(QObject* sender, TShiftState shift, int x, int y);
     void Panel1MouseUp(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);

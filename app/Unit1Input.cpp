@@ -87,7 +87,12 @@ void TForm1::FormMouseMove(QObject*, TShiftState, int x, int y) {
     }
 }
 
-void TForm1::FormMouseWheel(QObject*, TShiftState, int wheelDelta, QPoint, bool&) {
+void TForm1::FormMouseWheel(QObject* sender, TShiftState shift, int wheelDelta, QPoint mousePos,
+                            bool&) {
+    if (model_ != nullptr &&
+        ZoomTowardPointer(qobject_cast<TPanel*>(sender), shift, wheelDelta, mousePos)) {
+        return;
+    }
     if (AnyCamera([&](TCamera& camera) { return camera.HandleMouseWheel(wheelDelta); })) {
         RequestRender();
     }

@@ -47,6 +47,17 @@ QImage ReadBackBuffer() {
     return image.mirrored(false, true).convertToFormat(QImage::Format_RGB888);
 }
 
+// The near plane of the view's projection, as its matrix holds it.
+double NearPlaneOf(TDeviceContext dc, TRenderingContext rc) {
+    if (rc == nullptr || !MakeCurrent(dc, rc)) {
+        return 0.0;
+    }
+    TMatrix4 projection{};
+    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+    const double near = projection[14] / (projection[10] - 1.0);
+    return std::isfinite(near) && near > 0 ? near : 0.0;
+}
+
 }  // namespace
 
 void TForm1::UseStartPlacement(const TCameraPlacement& placement) {
@@ -120,6 +131,29 @@ bool TForm1::PickPointOfRotation(TPanel* panel, int x, int y) {
         return false;
     }
     ForEachCamera([&](TCamera& camera) { camera.SetPointOfRotationInPlace(*point); });
+    RequestRender();
+    return true;
+}
+
+bool TForm1::ZoomTowardPointer(TPanel* panel, TShiftState shift, int wheelDelta, QPoint at) {
+    bool rolling = false;
+    ForEachCamera([&](TCamera& camera) { rolling = rolling || camera.RotateDrag; });
+    if (rolling) {
+        return false;
+    }
+    const std::optional<TVector3> point =
+        panel != nullptr ? ScenePointAt(panel, at.x(), at.y()) : std::nullopt;
+    const auto zoom = [&](TCamera* camera, TDeviceContext dc, TRenderingContext rc) {
+        if (camera == nullptr || !camera->Valid) {
+            return;
+        }
+        const bool fast = camera->AltLatch || (shift & ssAlt) != 0;
+        // Short of the near plane, which would cut into the surface.
+        camera->ZoomToward(point.value_or(camera->PointOfRotation), wheelDelta, fast,
+                           2.0 * NearPlaneOf(dc, rc));
+    };
+    zoom(CameraLeft, DCLeft, RCLeft);
+    zoom(CameraRight, DCRight, RCRight);
     RequestRender();
     return true;
 }

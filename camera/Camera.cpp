@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -397,6 +398,42 @@ bool TCamera::HandleMouseWheel(int delta) {
     } else {
         MoveAlongAxis(AxisScreen, StepSize() * (double(delta) / kWheelMoveDivisor));
     }
+    return true;
+}
+
+TVector3 TCamera::EyePosition() const {
+    const TVector3 relative = MatrixTranslation(ViewMatrix->Inverse);
+    return MakeVector(PointOfRotation.x + relative.x, PointOfRotation.y + relative.y,
+                      PointOfRotation.z + relative.z);
+}
+
+bool TCamera::ZoomToward(const TVector3& target, int delta, bool fast, double minDistance) {
+    const TVector3 toTarget = SubtractVectors(target, EyePosition());
+    const double distance = VectorLength(toTarget);
+    const double share =
+        std::min((fast ? kWheelZoomFastShare : kWheelZoomShare) * SpeedFactor, 0.9);
+    double notches = double(delta) / 120.0;
+    if (Inverted) {
+        notches = -notches;
+    }
+    if (!(distance > 0) || !std::isfinite(distance) || notches == 0 || !(share > 0)) {
+        return false;
+    }
+    double remaining = distance * std::pow(1.0 - share, notches);
+    if (notches > 0) {
+        remaining = std::max(remaining, std::min(distance, minDistance));
+    }
+    if (!std::isfinite(remaining) || remaining == distance) {
+        return false;
+    }
+    // The eye moves by v: M' = M * T(-v), drawn with M' * T(-P).
+    const double k = 1.0 - remaining / distance;
+    const TVector3 v = MakeVector(toTarget.x * k, toTarget.y * k, toTarget.z * k);
+    TMatrix4 m = ViewMatrix->Matrix;
+    for (int row = 0; row < 3; ++row) {
+        m[12 + row] -= m[row] * v.x + m[4 + row] * v.y + m[8 + row] * v.z;
+    }
+    ViewMatrix->SetMatrix(m);
     return true;
 }
 

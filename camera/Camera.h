@@ -17,6 +17,11 @@ constexpr double kAltSpeedUp = 60.0;
 // screen axis (12 steps a notch), otherwise it moves along it (a third of a step a notch).
 constexpr double kWheelTurnDivisor = 10.0;
 constexpr double kWheelMoveDivisor = 360.0;
+// Zooming toward a point: each notch (delta 120) takes the eye this share of the way there, scaled
+// by the camera's SpeedFactor; the fast share with Alt (or Ctrl). Both below one, so the eye
+// never reaches the point.
+constexpr double kWheelZoomShare = 0.2;
+constexpr double kWheelZoomFastShare = 0.6;
 
 // Framing: a sphere fits the view with this much room around it (a factor on its radius).
 constexpr double kFramingMargin = 1.05;
@@ -112,6 +117,13 @@ class TCamera {
     // True when a drag was active.
     bool HandleMouseMove(int x, int y);
     bool HandleMouseWheel(int delta);
+    // Moves the eye along its line to target, keeping the direction of view and the point of
+    // rotation, so that target stays where it shows: a notch toward it takes a share of the
+    // distance, one back gives it back. The eye stays at least minDistance from target. False
+    // when nothing moved. Needs no context.
+    bool ZoomToward(const TVector3& target, int delta, bool fast, double minDistance);
+    // Where the eye is, in scene coordinates.
+    TVector3 EyePosition() const;
     void CancelDrag();
     void ResetInputState();
 };
