@@ -102,7 +102,7 @@ void TForm1::CreateControls() {
     Label15 = AddLabel(tr("U/u: Achsen umschalten"), {304, 523, 116, 13}, leftBottom);
     Label16 = AddLabel(tr("D/d: Drehung ein/aus"), {433, 523, 103, 13}, leftBottom);
     Label13 = AddLabel(tr("R/r: Reset"), {544, 523, 50, 13}, leftBottom);
-    Label18 = AddLabel(tr("L/M:..."), {600, 523, 33, 13}, leftBottom);
+    Label29 = AddLabel(tr("F1/?: Hilfe"), {600, 523, 55, 13}, leftBottom);
     Label1 = AddLabel(tr("Bewegen (beschleunigen mit ALT/Strg):"), {2, 539, 165, 13}, leftBottom);
     Label2 = AddLabel(tr("horizontal mit Maus rechts/links bei gedrückter linker Maustaste"),
                       {10, 555, 302, 13}, leftBottom);
@@ -121,6 +121,20 @@ void TForm1::CreateControls() {
     Label21 = AddLabel(tr("F/f: einpassen"), {334, 490, 70, 13}, rightBottom);
     Label22 = AddLabel(tr("S/s: Bild speichern"), {425, 490, 95, 13}, rightBottom);
     Label23 = AddLabel(tr("K/k: Kamera"), {560, 490, 60, 13}, rightBottom);
+    // The model's keys, one row below the others, each right after the one before.
+    int left = 42;
+    for (auto [label, text] :
+         {std::pair{&Label24, tr("O: Modell öffnen")},
+          std::pair{&Label25, tr("Esc: Laden abbrechen")}, std::pair{&Label26, tr("F5: neu laden")},
+          std::pair{&Label27, tr("W: Darstellung")}, std::pair{&Label28, tr("V: Oben-Achse")},
+          std::pair{&Label18, tr("L/M: Licht/Material")}}) {
+        const int width = fontMetrics().horizontalAdvance(text) + 1;
+        *label = AddLabel(text, {left, 603, width, 13}, leftBottom);
+        left += width + 10;
+    }
+    InfoLine = new QLabel(this);
+    anchors_.Add(InfoLine, {2, 619, kClientWidth - 4, 13}, akLeft | akRight | akBottom);
+    InfoLine->hide();
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
@@ -145,7 +159,8 @@ QLabel* TForm1::AddLabel(const QString& text, QRect designed, int anchors) {
 std::vector<QLabel*> TForm1::HelpLabels() const {
     return {Label1,  Label2,  Label3,  Label4,  Label5,  Label6,  Label7,  Label8,
             Label9,  Label10, Label11, Label12, Label13, Label14, Label15, Label16,
-            Label17, Label18, Label19, Label20, Label21, Label22, Label23};
+            Label17, Label18, Label19, Label20, Label21, Label22, Label23, Label24,
+            Label25, Label26, Label27, Label28, Label29};
 }
 
 QSize TForm1::MinimumClientSize() const {

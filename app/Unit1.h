@@ -37,6 +37,8 @@ class TSkyBoxPictures;
 class QProgressBar;
 class TModelBuffers;
 class TModelLoader;
+class TModelWatch;
+class THelpWindow;
 struct TModelView;
 
 // Half the edge of the scene's wire cube.
@@ -140,10 +142,20 @@ class TForm1 : public QWidget {
     // Key O: asks for a file in a dialog that lists the readable types.
     void ChooseModel();
     bool ModelLoading() const;
+    // F5, and the file of the model shown changed on disk: reads it again; the cameras stay.
+    // False when no model is shown.
+    bool ReloadModel();
+    TModelWatch* ModelWatcher() const { return modelWatch_; }
     bool ModelShown() const { return model_ != nullptr; }
     QString ModelPath() const { return modelPath_; }
     // The model keeps the coordinates of its file instead of filling the wire cube.
     void KeepModelUnits(bool keep);
+    // The info line's text: the file, its triangles, vertices, meshes, textures and size in its
+    // own units; empty without a model.
+    QString InfoText() const;
+    // F1 and ?: the window that lists every key and mouse action.
+    void ShowHelp();
+    THelpWindow* HelpWindow() const { return helpWindow_; }
     // For tests: the loader that runs the import.
     TModelLoader* ModelLoader() const { return modelLoader_; }
     QProgressBar* LoadProgress() const { return loadProgress_; }
@@ -182,6 +194,15 @@ class TForm1 : public QWidget {
     QLabel* Label21 = nullptr;
     QLabel* Label22 = nullptr;
     QLabel* Label23 = nullptr;
+    // O, Esc, F5, W, V in a row of their own with L/M; F1 where L/M was.
+    QLabel* Label24 = nullptr;
+    QLabel* Label25 = nullptr;
+    QLabel* Label26 = nullptr;
+    QLabel* Label27 = nullptr;
+    QLabel* Label28 = nullptr;
+    QLabel* Label29 = nullptr;
+    // What is open: the file, its counts and its size; hidden without a model.
+    QLabel* InfoLine = nullptr;
     QTimer* Timer1 = nullptr;
 
     // Fields.
@@ -227,7 +248,7 @@ class TForm1 : public QWidget {
 
     // The client size the window is designed for.
     static constexpr int kClientWidth = 662;
-    static constexpr int kClientHeight = 604;
+    static constexpr int kClientHeight = 636;
 
     // Panel1's width for a window of this outer width; Panel2 starts one pixel right of it.
     static int PanelWidthFor(int outerWidth) { return outerWidth / 2; }
@@ -329,6 +350,7 @@ class TForm1 : public QWidget {
     void FreeModelBuffers();
     void DrawModel(TCamera** cameraRef) const;
     void UpdateTitle();
+    void UpdateInfoLine();
     void PlaceLoadProgress();
 
     TAnchorLayout anchors_{QSize(kClientWidth, kClientHeight)};
@@ -360,6 +382,8 @@ class TForm1 : public QWidget {
     std::unique_ptr<TModelBuffers> modelLeft_;
     std::unique_ptr<TModelBuffers> modelRight_;
     QProgressBar* loadProgress_ = nullptr;
+    TModelWatch* modelWatch_ = nullptr;
+    THelpWindow* helpWindow_ = nullptr;
     // Shows the progress bar for opens that take longer than a moment.
     QTimer* progressDelay_ = nullptr;
     QLabel* notice_ = nullptr;

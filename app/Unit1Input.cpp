@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "app/HelpWindow.h"
 #include "app/Unit1.h"
 #include "camera/Camera.h"
 #include "dialogs/CameraProperties.h"
@@ -158,6 +159,12 @@ bool TForm1::RunWindowCommand(int key) {
             return true;
         case KeyEscape:
             return CancelModelOpen();
+        case KeyF5:
+            return ReloadModel();
+        case KeyF1:
+        case KeyQuestion:
+            ShowHelp();
+            return true;
         case KeyX:
             AutoRotateX = !AutoRotateX;
             return true;
@@ -170,6 +177,16 @@ bool TForm1::RunWindowCommand(int key) {
         default:
             return false;
     }
+}
+
+void TForm1::ShowHelp() {
+    if (helpWindow_ == nullptr) {
+        // A window of its own: its keys are not the main window's.
+        helpWindow_ = new THelpWindow(this);
+    }
+    helpWindow_->show();
+    helpWindow_->raise();
+    helpWindow_->activateWindow();
 }
 
 void TForm1::ResetCameras() {

@@ -12,8 +12,10 @@
 
 #include <utility>
 
+#include "app/ModelWatch.h"
 #include "app/StartupTrace.h"
 #include "app/Unit1.h"
+#include "model/Model.h"
 #include "model/ModelBuffers.h"
 #include "model/ModelImport.h"
 #include "model/ModelLoader.h"
@@ -68,6 +70,13 @@ void TForm1::CreateModelLoader() {
     noticeEnd_ = new QTimer(this);
     noticeEnd_->setSingleShot(true);
     connect(noticeEnd_, &QTimer::timeout, notice_, &QWidget::hide);
+    modelWatch_ = new TModelWatch(this);
+    connect(modelWatch_, &TModelWatch::Changed, this, [this] {
+        // An open the user started meanwhile replaces the model anyway.
+        if (!ModelLoading()) {
+            RunGuarded([this] { ReloadModel(); });
+        }
+    });
     setAcceptDrops(true);
     for (TPanel* panel : {Panel1, Panel2}) {
         connect(panel, &TPanel::FilesDropped, this,
@@ -97,20 +106,19 @@ void TForm1::TakeModelOpen(std::unique_ptr<TModelLoader> loader) {
     }
 }
 
-// Across the window just below the views: the views' native windows would hide it.
+// In the info line's row at the window's foot, where it covers no help text.
 void TForm1::PlaceLoadProgress() {
-    const int top = Panel1->geometry().bottom() + 1;
-    loadProgress_->setGeometry(0, top, width(), kProgressHeight);
+    const QRect row = InfoLine->geometry();
+    loadProgress_->setGeometry(row.left(), row.top(), row.width(), kProgressHeight);
     loadProgress_->raise();
 }
 
-// Below the progress bar while that shows: a notice may come while a model still reads.
+// At the window's foot over the info line, growing upward; above the progress bar while that
+// shows: a notice may come while a model still reads.
 void TForm1::PlaceNotice() {
-    int top = Panel1->geometry().bottom() + 1;
-    if (loadProgress_->isVisible()) {
-        top += kProgressHeight;
-    }
-    notice_->setGeometry(0, top, width(), notice_->sizeHint().height());
+    const int bottom = loadProgress_->isVisible() ? loadProgress_->y() : height();
+    const int tall = notice_->sizeHint().height();
+    notice_->setGeometry(0, bottom - tall, width(), tall);
     notice_->raise();
 }
 
@@ -127,6 +135,14 @@ void TForm1::OpenModel(const QString& path) {
     modelLoader_->Open(path);
     loadProgress_->hide();
     progressDelay_->start(kProgressDelayMs);
+}
+
+bool TForm1::ReloadModel() {
+    if (model_ == nullptr) {
+        return false;
+    }
+    OpenModel(modelPath_);
+    return true;
 }
 
 bool TForm1::CancelModelOpen() {
@@ -192,7 +208,9 @@ void TForm1::ShowModel(std::shared_ptr<const TModelView> model, const QString& p
     modelRight_ = std::move(right);
     model_ = std::move(model);
     modelPath_ = path;
+    modelWatch_->Watch(path);
     UpdateTitle();
+    UpdateInfoLine();
     RequestRender();
     emit ModelOpened(path);
 }
@@ -226,6 +244,25 @@ void TForm1::DrawModel(TCamera** cameraRef) const {
 void TForm1::UpdateTitle() {
     const QString name = QFileInfo(modelPath_).fileName();
     setWindowTitle(name.isEmpty() ? "twincam" : name + " - twincam");
+}
+
+QString TForm1::InfoText() const {
+    if (model_ == nullptr) {
+        return {};
+    }
+    std::size_t vertices = 0;
+    for (const TModelMeshView& mesh : model_->meshes) {
+        vertices += mesh.positions.size() / 3;
+    }
+    return tr("%1: %2 Dreiecke, %3 Ecken, %4 Netze, %5 Texturen")
+        .arg(QFileInfo(modelPath_).fileName(), QString::number(model_->TriangleCount()),
+             QString::number(vertices), QString::number(model_->meshes.size()),
+             QString::number(model_->textures.size()));
+}
+
+void TForm1::UpdateInfoLine() {
+    InfoLine->setText(InfoText());
+    InfoLine->setVisible(model_ != nullptr);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

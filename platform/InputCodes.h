@@ -44,3 +44,6 @@ constexpr int KeyX = 88;
 constexpr int KeyY = 89;
 constexpr int KeyZ = 90;
 constexpr int KeyF1 = 112;
+constexpr int KeyF5 = 116;
+// The key that gives '?' on a US keyboard.
+constexpr int KeyQuestion = 191;

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<int, int>, 19> kNamedKeys{{
+constexpr std::array<std::pair<int, int>, 20> kNamedKeys{{
     {Qt::Key_Backspace, KeyBackspace},
     {Qt::Key_Tab, KeyTab},
     {Qt::Key_Return, KeyReturn},
@@ -25,6 +25,7 @@ constexpr std::array<std::pair<int, int>, 19> kNamedKeys{{
     {Qt::Key_Down, KeyDown},
     {Qt::Key_Insert, KeyInsert},
     {Qt::Key_Delete, KeyDelete},
+    {Qt::Key_Question, KeyQuestion},
 }};
 
 }  // namespace

@@ -31,7 +31,7 @@ namespace {
 
 // Every text of the main window, keyed by the control that shows it.
 struct TWindowTexts {
-    std::map<QString, QString> labels;  // "Label1" ... "Label23"
+    std::map<QString, QString> labels;  // "Label1" ... "Label29"
     QString panel, group, before, after;
     std::vector<QString> sceneAxes;  // Label2, 3, 4, 6, 7, 8 after U
 };
@@ -54,12 +54,18 @@ const TWindowTexts kGerman{
      {"Label15", "U/u: Achsen umschalten"},
      {"Label16", "D/d: Drehung ein/aus"},
      {"Label17", "X/Y/Z: Achsendrehung ein/aus"},
-     {"Label18", "L/M:..."},
+     {"Label18", "L/M: Licht/Material"},
      {"Label19", "Shift: Drehen mit Taste"},
      {"Label20", "Doppelklick: Drehpunkt auf das Gezeigte setzen"},
      {"Label21", "F/f: einpassen"},
      {"Label22", "S/s: Bild speichern"},
-     {"Label23", "K/k: Kamera"}},
+     {"Label23", "K/k: Kamera"},
+     {"Label24", "O: Modell öffnen"},
+     {"Label25", "Esc: Laden abbrechen"},
+     {"Label26", "F5: neu laden"},
+     {"Label27", "W: Darstellung"},
+     {"Label28", "V: Oben-Achse"},
+     {"Label29", "F1/?: Hilfe"}},
     "bewegen Sie die Maus auf das Panel...",
     "Licht vor/nach Drehung",
     "vor",
@@ -89,12 +95,18 @@ const TWindowTexts kEnglish{
      {"Label15", "U/u: switch axes"},
      {"Label16", "D/d: rotation on/off"},
      {"Label17", "X/Y/Z: axis rotation on/off"},
-     {"Label18", "L/M:..."},
+     {"Label18", "L/M: light/material"},
      {"Label19", "Shift: turn with keys"},
      {"Label20", "double click: pivot onto what is shown there"},
      {"Label21", "F/f: frame"},
      {"Label22", "S/s: save picture"},
-     {"Label23", "K/k: camera"}},
+     {"Label23", "K/k: camera"},
+     {"Label24", "O: open a model"},
+     {"Label25", "Esc: stop loading"},
+     {"Label26", "F5: reload"},
+     {"Label27", "W: shading"},
+     {"Label28", "V: up axis"},
+     {"Label29", "F1/?: help"}},
     "move the mouse onto the panel...",
     "Light before/after rotation",
     "before",
@@ -268,7 +280,9 @@ class Language : public ::testing::TestWithParam<const char*> {
             {"Label13", form->Label13}, {"Label14", form->Label14}, {"Label15", form->Label15},
             {"Label16", form->Label16}, {"Label17", form->Label17}, {"Label18", form->Label18},
             {"Label19", form->Label19}, {"Label20", form->Label20}, {"Label21", form->Label21},
-            {"Label22", form->Label22}, {"Label23", form->Label23}};
+            {"Label22", form->Label22}, {"Label23", form->Label23}, {"Label24", form->Label24},
+            {"Label25", form->Label25}, {"Label26", form->Label26}, {"Label27", form->Label27},
+            {"Label28", form->Label28}, {"Label29", form->Label29}};
         return labels.at(name);
     }
 
@@ -332,7 +346,7 @@ TEST_P(Language, TheSpeedUpHeadsStayApart) {
     // Shown, the window lays its controls out for its size.
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    ASSERT_EQ(form->size(), QSize(662, 604));
+    ASSERT_EQ(form->size(), QSize(662, 636));
     const QLabel* move = form->Label1;
     const QLabel* turn = form->Label5;
     ASSERT_EQ(move->y(), turn->y());

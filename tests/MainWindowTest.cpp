@@ -64,7 +64,7 @@ TEST(PanelLayout, HalfTheOuterWidthEach) {
 
 TEST_F(MainWindow, OpensWithItsCaptionSizeAndControls) {
     EXPECT_EQ(form->windowTitle(), "twincam");
-    EXPECT_EQ(form->size(), QSize(662, 604));
+    EXPECT_EQ(form->size(), QSize(662, 636));
     EXPECT_EQ(form->Label11->text(), "Pfeiltasten/PgUp/PgDn: Drehpunkt verschieben");
     ExpectPlacedAt(form->Label11, QRect(278, 507, 227, 13));
     EXPECT_EQ(form->Label6->text(),
@@ -85,12 +85,12 @@ TEST_F(MainWindow, OpensWithItsCaptionSizeAndControls) {
 }
 
 TEST_F(MainWindow, PanelsAndAnchoredControlsFollowAResize) {
-    for (const QSize client : {QSize(662, 604), QSize(800, 700), form->minimumSize()}) {
+    for (const QSize client : {QSize(662, 636), QSize(800, 700), form->minimumSize()}) {
         form->resize(client);
         QCoreApplication::processEvents();
         const int outer = form->frameGeometry().width();
         const int half = outer / 2;
-        const int grownDown = client.height() - 604;
+        const int grownDown = client.height() - 636;
         const int grownRight = client.width() - 662;
         EXPECT_EQ(form->Panel1->geometry(), QRect(0, 0, half, 465 + grownDown));
         EXPECT_EQ(form->Panel2->geometry(), QRect(half + 1, 0, half, 465 + grownDown));
@@ -189,7 +189,7 @@ TEST_F(MainWindow, ARaisedErrorInAnEventIsShownOnceAndTheProgramGoesOn) {
 TEST_F(MainWindow, APanelWithoutHeightRaisesNothing) {
     ErrorRecorder errors;
     form->setMinimumSize(0, 0);  // a window manager need not keep to the window's minimum
-    form->resize(662, 604 - 465);
+    form->resize(662, 636 - 465);
     QCoreApplication::processEvents();
     EXPECT_EQ(form->Panel1->height(), 0);
     EXPECT_TRUE(std::isinf(form->AspectLeft) || std::isnan(form->AspectLeft));

@@ -1,10 +1,13 @@
-// What a viewer of the user's models offers: the wheel zooms toward the pointer.
+// What a viewer of the user's models offers: the wheel zooms toward the pointer, the title and an
+// info line tell what is open, a changed file is read again, F1 lists every input.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +21,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/HelpWindow.h"
+#include "app/Language.h"
 #include "app/Unit1.h"
 #include "camera/Camera.h"
 #include "model/ModelLoader.h"
@@ -232,4 +237,167 @@ TEST_F(Viewer, TheRightButtonAndTheWheelStillRoll) {
     EXPECT_NEAR(z.y, zBefore.y, 1e-9);
     EXPECT_NEAR(z.z, zBefore.z, 1e-9);
     EXPECT_NE(form->CameraLeft->ViewMatrix->Matrix, before);
+}
+
+namespace {
+
+bool Blue(TRgb p) {
+    return p.b > p.r + 60 && p.b > p.g + 60;
+}
+
+int CountIn(TForm1& form, const std::function<bool(TRgb)>& test) {
+    form.FormPaint();
+    return FrontBuffer(form.DCLeft, form.RCLeft).Count(test);
+}
+
+void Replace(const QString& path, const QByteArray& bytes, bool renameOver) {
+    const QString written = renameOver ? path + ".part" : path;
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    // In two pieces, as a writer at work leaves it in between.
+    file.write(bytes.left(bytes.size() / 2));
+    file.flush();
+    QTest::qWait(20);
+    file.write(bytes.mid(bytes.size() / 2));
+    file.close();
+    if (renameOver) {
+        ASSERT_EQ(std::rename(QFile::encodeName(written).constData(),
+                              QFile::encodeName(path).constData()),
+                  0);
+    }
+}
+
+}  // namespace
+
+// F5 reads the file again (here its material changed beside it) and the cameras stay put.
+TEST_F(Viewer, F5ReadsTheFileAgainKeepingTheCameras) {
+    EXPECT_FALSE(form->ReloadModel()) << "nothing open";
+    const QString path = WriteBox();
+    ASSERT_TRUE(Open(path));
+    form->FormKeyDown(form.get(), KeyLeft, ssShift);
+    const TMatrix4 camera = form->CameraLeft->ViewMatrix->Matrix;
+    const int blueBefore = CountIn(*form, Blue);  // the z axis
+    Write("box.mtl", ModelFiles::Mtl(QColor(0, 0, 255)));
+    ASSERT_TRUE(WaitForOpen([&] { QTest::keyClick(form.get(), Qt::Key_F5); }));
+    EXPECT_GT(CountIn(*form, Blue), blueBefore + 5000);
+    EXPECT_EQ(form->CameraLeft->ViewMatrix->Matrix, camera);
+    EXPECT_EQ(form->windowTitle(), "box.obj - twincam");
+}
+
+// The file written anew in place, or renamed over, is read again by itself once the writing
+// settled; a file that became unreadable is said, and the model shown stays.
+TEST_F(Viewer, AChangedFileIsReadAgainByItself) {
+    const QString path = WriteBox();
+    Write("blue.mtl", ModelFiles::Mtl(QColor(0, 0, 255)));
+    ASSERT_TRUE(Open(path));
+    for (const bool renameOver : {false, true}) {
+        SCOPED_TRACE(renameOver ? "renamed over" : "written anew");
+        const bool blue = !renameOver;
+        QSignalSpy opened(form.get(), &TForm1::ModelOpened);
+        Replace(path, ModelFiles::ObjBox(1, blue ? "blue.mtl" : "box.mtl"), renameOver);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 20000));
+        ProcessEventsFor(800);
+        EXPECT_EQ(opened.size(), 1) << "one read for one change";
+        EXPECT_EQ(CountIn(*form, Blue) > 5000, blue);
+        EXPECT_EQ(CountIn(*form, Orange) > 5000, !blue);
+    }
+    QSignalSpy failed(form.get(), &TForm1::ModelFailed);
+    Replace(path, "solid nothing\n", false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.size() == 1; }, 20000));
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(form->ModelShown());
+    EXPECT_GT(CountIn(*form, Orange), 5000);
+    // Written right again, it shows again: the watch goes on after a failure.
+    QSignalSpy opened(form.get(), &TForm1::ModelOpened);
+    Replace(path, ModelFiles::ObjBox(1, "blue.mtl"), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 20000));
+    EXPECT_GT(CountIn(*form, Blue), 5000);
+}
+
+namespace {
+
+// The first column of the README's table of keys and mouse actions.
+QStringList ReadmeInputs() {
+    QFile readme(QString(TWINCAM_ASSETS_DIR) + "/../README.md");
+    EXPECT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(readme.readAll()).split('\n');
+    QStringList inputs;
+    bool inTable = false;
+    for (const QString& line : lines) {
+        if (line.startsWith("## ")) {
+            inTable = line == "## Controls";
+            continue;
+        }
+        if (inTable && line.startsWith("| ") && !line.startsWith("| Input |")) {
+            inputs << line.section('|', 1, 1).trimmed();
+        }
+    }
+    return inputs;
+}
+
+QStringList HelpInputs(const THelpWindow& help) {
+    QStringList inputs;
+    for (const auto& entry : help.Entries()) {
+        inputs << entry.first;
+    }
+    return inputs;
+}
+
+}  // namespace
+
+// F1 and ? show one window listing every input of the README's table, in either language.
+TEST_F(Viewer, F1ListsEveryKeyAndMouseActionOfTheReadme) {
+    const QStringList readme = ReadmeInputs();
+    ASSERT_GE(readme.size(), 25);
+    for (const char* input : {"O", "Esc", "F", "K", "S", "W", "V", "F5", "F1, ?"}) {
+        EXPECT_TRUE(readme.contains(input)) << input;
+    }
+    EXPECT_EQ(form->HelpWindow(), nullptr);
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    ASSERT_NE(form->HelpWindow(), nullptr);
+    EXPECT_TRUE(form->HelpWindow()->isVisible());
+    const auto german = form->HelpWindow()->Entries();
+    EXPECT_EQ(german.size(), std::size_t(readme.size()));
+    EXPECT_TRUE(HelpInputs(*form->HelpWindow()).contains("Pfeiltasten, Bild auf, Bild ab"));
+    for (const auto& [input, action] : german) {
+        EXPECT_FALSE(action.isEmpty()) << input.toStdString();
+    }
+    form->HelpWindow()->hide();
+    QTest::keyClick(form.get(), Qt::Key_Question);
+    EXPECT_TRUE(form->HelpWindow()->isVisible());
+    ASSERT_TRUE(UseLanguage("en"));
+    const THelpWindow english;
+    UseLanguage("de");
+    EXPECT_EQ(HelpInputs(english).join('\n').toStdString(), readme.join('\n').toStdString());
+    EXPECT_EQ(english.windowTitle(), "twincam: keys and mouse");
+}
+
+// The info line names what is open and is gone without a model; it,
+// and the load's progress bar in its row, cover no help label.
+TEST_F(Viewer, TheInfoLineTellsWhatIsOpen) {
+    EXPECT_FALSE(form->InfoLine->isVisible());
+    EXPECT_EQ(form->InfoText(), "");
+    ASSERT_TRUE(Open(Write("big.stl", ModelFiles::StlBinaryBox(150))));
+    EXPECT_TRUE(form->InfoLine->isVisible());
+    // The file's facet normals keep every corner apart.
+    EXPECT_EQ(form->InfoLine->text().toStdString(),
+              "big.stl: 12 Dreiecke, 36 Ecken, 1 Netze, 0 Texturen");
+    ASSERT_TRUE(Open(Write("square.glb", ModelFiles::GlbTexturedSquare(0.25, Qt::red))));
+    EXPECT_EQ(form->InfoLine->text().toStdString(),
+              "square.glb: 2 Dreiecke, 4 Ecken, 1 Netze, 1 Texturen");
+    const QRect panels = form->Panel1->geometry().united(form->Panel2->geometry());
+    const auto clear = [&](QRect place) {
+        EXPECT_GT(place.top(), panels.bottom());
+        EXPECT_LE(place.bottom(), form->height() - 1);
+        for (const QLabel* label : form->HelpLabels()) {
+            EXPECT_FALSE(place.intersects(label->geometry())) << label->text().toStdString();
+        }
+        EXPECT_FALSE(place.intersects(form->RGLightBeforeRotation->geometry()));
+    };
+    clear(form->InfoLine->geometry());
+    form->ModelLoader()->SetImporter("/bin/sh", {"-c", "exec sleep 60", "sh"});
+    form->OpenModel(Write("slow.obj", ModelFiles::ObjBox(1)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->LoadProgress()->isVisible(); }, 5000));
+    clear(form->LoadProgress()->geometry());
+    EXPECT_TRUE(form->CancelModelOpen());
 }

@@ -277,6 +277,34 @@
 <context>
     <name>TForm1</name>
     <message>
+        <source>F1/?: Hilfe</source>
+        <translation>F1/?: help</translation>
+    </message>
+    <message>
+        <source>O: Modell öffnen</source>
+        <translation>O: open a model</translation>
+    </message>
+    <message>
+        <source>Esc: Laden abbrechen</source>
+        <translation>Esc: stop loading</translation>
+    </message>
+    <message>
+        <source>F5: neu laden</source>
+        <translation>F5: reload</translation>
+    </message>
+    <message>
+        <source>W: Darstellung</source>
+        <translation>W: shading</translation>
+    </message>
+    <message>
+        <source>V: Oben-Achse</source>
+        <translation>V: up axis</translation>
+    </message>
+    <message>
+        <source>%1: %2 Dreiecke, %3 Ecken, %4 Netze, %5 Texturen</source>
+        <translation>%1: %2 triangles, %3 vertices, %4 meshes, %5 textures</translation>
+    </message>
+    <message>
         <source>3D-Modelle (%1)</source>
         <translation>3D models (%1)</translation>
     </message>
@@ -349,8 +377,8 @@
         <translation>R/r: reset</translation>
     </message>
     <message>
-        <source>L/M:...</source>
-        <translation>L/M:...</translation>
+        <source>L/M: Licht/Material</source>
+        <translation>L/M: light/material</translation>
     </message>
     <message>
         <source>Bewegen (beschleunigen mit ALT/Strg):</source>
@@ -596,6 +624,153 @@
     <message>
         <source>Ein</source>
         <translation>On</translation>
+    </message>
+</context>
+<context>
+    <name>THelpWindow</name>
+    <message>
+        <source>twincam: Tasten und Maus</source>
+        <translation>twincam: keys and mouse</translation>
+    </message>
+    <message>
+        <source>Eingabe</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Wirkung</source>
+        <translation>What it does</translation>
+    </message>
+    <message>
+        <source>linke Maustaste + Ziehen</source>
+        <translation>left button + drag</translation>
+    </message>
+    <message>
+        <source>Kamera seitwärts und hoch/runter bewegen</source>
+        <translation>move the camera sideways and up/down</translation>
+    </message>
+    <message>
+        <source>Mausrad</source>
+        <translation>wheel</translation>
+    </message>
+    <message>
+        <source>entlang der Bildschirmachse bewegen; mit einem Modell: zum Gezeigten unter dem Mauszeiger hin zoomen (über dem Himmel zum Drehpunkt)</source>
+        <translation>move along the screen axis; with a model open: zoom toward what is under the pointer (over the sky: toward the point of rotation)</translation>
+    </message>
+    <message>
+        <source>rechte Maustaste + Ziehen</source>
+        <translation>right button + drag</translation>
+    </message>
+    <message>
+        <source>um den Drehpunkt drehen</source>
+        <translation>turn about the point of rotation</translation>
+    </message>
+    <message>
+        <source>rechte Maustaste + Mausrad</source>
+        <translation>right button + wheel</translation>
+    </message>
+    <message>
+        <source>um die Bildschirmachse rollen</source>
+        <translation>roll about the screen axis</translation>
+    </message>
+    <message>
+        <source>Doppelklick links auf Gezeichnetes</source>
+        <translation>left double click on anything drawn</translation>
+    </message>
+    <message>
+        <source>diesen Punkt zum Drehpunkt machen; das Bild bleibt (auf dem Himmel: nichts)</source>
+        <translation>make that point the point of rotation; the picture stays (on the sky: nothing)</translation>
+    </message>
+    <message>
+        <source>Alt oder Strg gedrückt</source>
+        <translation>Alt, or Ctrl, held</translation>
+    </message>
+    <message>
+        <source>sechzigfache Schritte beim Bewegen und Drehen, größere beim Zoomen</source>
+        <translation>sixty-fold steps when moving and turning, larger ones when zooming</translation>
+    </message>
+    <message>
+        <source>Pfeiltasten, Bild auf, Bild ab</source>
+        <translation>arrow keys, Page Up, Page Down</translation>
+    </message>
+    <message>
+        <source>Drehpunkt verschieben</source>
+        <translation>move the point of rotation</translation>
+    </message>
+    <message>
+        <source>Shift + Pfeiltasten / Bild auf / Bild ab</source>
+        <translation>Shift + arrow keys / Page Up / Page Down</translation>
+    </message>
+    <message>
+        <source>mit den Tasten drehen</source>
+        <translation>turn with the keys</translation>
+    </message>
+    <message>
+        <source>Drehpunkt zurück in den Ursprung</source>
+        <translation>put the point of rotation back to the origin</translation>
+    </message>
+    <message>
+        <source>Szene ausrichten</source>
+        <translation>align the scene</translation>
+    </message>
+    <message>
+        <source>Richtung umkehren</source>
+        <translation>invert the direction</translation>
+    </message>
+    <message>
+        <source>zwischen den Achsen der Kamera und der Szene umschalten</source>
+        <translation>switch between the camera's axes and the scene's axes</translation>
+    </message>
+    <message>
+        <source>Platzierung zurücksetzen</source>
+        <translation>reset the placement</translation>
+    </message>
+    <message>
+        <source>das Modell (sonst den Würfel) einpassen, die Blickrichtung bleibt</source>
+        <translation>frame the model (else the cube), keeping the direction</translation>
+    </message>
+    <message>
+        <source>Modelldatei öffnen (auch: eine Datei auf das Fenster ziehen)</source>
+        <translation>open a model file (or drop one onto the window)</translation>
+    </message>
+    <message>
+        <source>Modelldatei neu lesen, die Kameras bleiben; eine auf der Platte geänderte Datei wird von selbst neu gelesen</source>
+        <translation>read the model file again, keeping the cameras; a file changed on disk is read again by itself</translation>
+    </message>
+    <message>
+        <source>das Lesen eines Modells abbrechen</source>
+        <translation>stop reading a model</translation>
+    </message>
+    <message>
+        <source>Modell schattiert, schattiert mit Kanten, als Drahtgitter</source>
+        <translation>the model shaded, shaded with edges, as a wireframe</translation>
+    </message>
+    <message>
+        <source>die Achse des Modells wechseln, die nach oben zeigt</source>
+        <translation>change which of the model's axes points up</translation>
+    </message>
+    <message>
+        <source>beide Ansichten nebeneinander als PNG im Bilderordner speichern</source>
+        <translation>save both views side by side as a PNG in the pictures folder</translation>
+    </message>
+    <message>
+        <source>automatische Drehung ein/aus</source>
+        <translation>automatic rotation on/off</translation>
+    </message>
+    <message>
+        <source>automatische Drehung um diese Achse ein/aus</source>
+        <translation>automatic rotation about that axis on/off</translation>
+    </message>
+    <message>
+        <source>Licht- und Materialdialog</source>
+        <translation>the light and the material dialog</translation>
+    </message>
+    <message>
+        <source>Kameradialog: beide Kameras ansehen und platzieren</source>
+        <translation>the camera dialog: see and place both cameras</translation>
+    </message>
+    <message>
+        <source>diese Hilfe</source>
+        <translation>this help</translation>
     </message>
 </context>
 </TS>

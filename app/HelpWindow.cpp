@@ -1,0 +1,93 @@
+#include "app/HelpWindow.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct THelpEntry {
+    const char* input;
+    const char* action;
+};
+
+// The English texts of the first column are the README's, word for word.
+const THelpEntry kEntries[] = {
+    {QT_TRANSLATE_NOOP("THelpWindow", "linke Maustaste + Ziehen"),
+     QT_TRANSLATE_NOOP("THelpWindow", "Kamera seitwärts und hoch/runter bewegen")},
+    {QT_TRANSLATE_NOOP("THelpWindow", "Mausrad"),
+     QT_TRANSLATE_NOOP("THelpWindow",
+                       "entlang der Bildschirmachse bewegen; mit einem Modell: zum Gezeigten "
+                       "unter dem Mauszeiger hin zoomen (über dem Himmel zum Drehpunkt)")},
+    {QT_TRANSLATE_NOOP("THelpWindow", "rechte Maustaste + Ziehen"),
+     QT_TRANSLATE_NOOP("THelpWindow", "um den Drehpunkt drehen")},
+    {QT_TRANSLATE_NOOP("THelpWindow", "rechte Maustaste + Mausrad"),
+     QT_TRANSLATE_NOOP("THelpWindow", "um die Bildschirmachse rollen")},
+    {QT_TRANSLATE_NOOP("THelpWindow", "Doppelklick links auf Gezeichnetes"),
+     QT_TRANSLATE_NOOP("THelpWindow",
+                       "diesen Punkt zum Drehpunkt machen; das Bild bleibt (auf dem Himmel: "
+                       "nichts)")},
+    {QT_TRANSLATE_NOOP("THelpWindow", "Alt oder Strg gedrückt"),
+     QT_TRANSLATE_NOOP("THelpWindow",
+                       "sechzigfache Schritte beim Bewegen und Drehen, größere beim Zoomen")},
+    {QT_TRANSLATE_NOOP("THelpWindow", "Pfeiltasten, Bild auf, Bild ab"),
+     QT_TRANSLATE_NOOP("THelpWindow", "Drehpunkt verschieben")},
+    {QT_TRANSLATE_NOOP("THelpWindow", "Shift + Pfeiltasten / Bild auf / Bild ab"),
+     QT_TRANSLATE_NOOP("THelpWindow", "mit den Tasten drehen")},
+    {"0", QT_TRANSLATE_NOOP("THelpWindow", "Drehpunkt zurück in den Ursprung")},
+    {"A", QT_TRANSLATE_NOOP("THelpWindow", "Szene ausrichten")},
+    {"I", QT_TRANSLATE_NOOP("THelpWindow", "Richtung umkehren")},
+    {"U",
+     QT_TRANSLATE_NOOP("THelpWindow", "zwischen den Achsen der Kamera und der Szene umschalten")},
+    {"R", QT_TRANSLATE_NOOP("THelpWindow", "Platzierung zurücksetzen")},
+    {"F", QT_TRANSLATE_NOOP("THelpWindow",
+                            "das Modell (sonst den Würfel) einpassen, die Blickrichtung bleibt")},
+    {"O", QT_TRANSLATE_NOOP("THelpWindow",
+                            "Modelldatei öffnen (auch: eine Datei auf das Fenster ziehen)")},
+    {"Esc", QT_TRANSLATE_NOOP("THelpWindow", "das Lesen eines Modells abbrechen")},
+    {"F5", QT_TRANSLATE_NOOP("THelpWindow",
+                             "Modelldatei neu lesen, die Kameras bleiben; eine auf der Platte "
+                             "geänderte Datei wird von selbst neu gelesen")},
+    {"W",
+     QT_TRANSLATE_NOOP("THelpWindow", "Modell schattiert, schattiert mit Kanten, als Drahtgitter")},
+    {"V", QT_TRANSLATE_NOOP("THelpWindow", "die Achse des Modells wechseln, die nach oben zeigt")},
+    {"S", QT_TRANSLATE_NOOP("THelpWindow",
+                            "beide Ansichten nebeneinander als PNG im Bilderordner speichern")},
+    {"D", QT_TRANSLATE_NOOP("THelpWindow", "automatische Drehung ein/aus")},
+    {"X, Y, Z", QT_TRANSLATE_NOOP("THelpWindow", "automatische Drehung um diese Achse ein/aus")},
+    {"L, M", QT_TRANSLATE_NOOP("THelpWindow", "Licht- und Materialdialog")},
+    {"K", QT_TRANSLATE_NOOP("THelpWindow", "Kameradialog: beide Kameras ansehen und platzieren")},
+    {"F1, ?", QT_TRANSLATE_NOOP("THelpWindow", "diese Hilfe")},
+};
+
+}  // namespace
+
+THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent, Qt::Window) {
+    setWindowTitle(tr("twincam: Tasten und Maus"));
+    table_ = new QTableWidget(int(std::size(kEntries)), 2, this);
+    table_->setHorizontalHeaderLabels({tr("Eingabe"), tr("Wirkung")});
+    table_->verticalHeader()->hide();
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setWordWrap(true);
+    int row = 0;
+    for (const THelpEntry& entry : kEntries) {
+        table_->setItem(row, 0, new QTableWidgetItem(tr(entry.input)));
+        table_->setItem(row, 1, new QTableWidgetItem(tr(entry.action)));
+        ++row;
+    }
+    table_->resizeColumnToContents(0);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(table_);
+    resize(760, 620);
+    table_->resizeRowsToContents();
+}
+
+std::vector<std::pair<QString, QString>> THelpWindow::Entries() const {
+    std::vector<std::pair<QString, QString>> entries;
+    for (int row = 0; row < table_->rowCount(); ++row) {
+        entries.emplace_back(table_->item(row, 0)->text(), table_->item(row, 1)->text());
+    }
+    return entries;
+}
