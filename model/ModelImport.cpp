@@ -470,16 +470,25 @@ void DropUnusableNormals(const aiScene& scene) {
     }
 }
 
+// Formats whose files are zip archives or hold compressed arrays: they unpack to many times their
+// bytes before the model is built.
+bool IsPacked(const std::string& path) {
+    static const char* const kPacked[] = {".3mf", ".zae", ".amf", ".fbx", ".blend"};
+    const std::string extension = Lower(std::filesystem::path(path).extension().string());
+    return std::find(std::begin(kPacked), std::end(kPacked), extension) != std::end(kPacked);
+}
+
 // What the child may use: a runaway allocation in the library ends with a failed allocation.
 void LimitResources(const std::string& path) {
+    const rlim_t wanted = ImportMemoryLimit(FileSize(path), IsPacked(path));
 #if !defined(__SANITIZE_ADDRESS__)
     // The hard limit leaves room for the pictures a model names (AllowForPicture).
     if (const rlim_t machine = ImportMemoryLimit(); machine > 0) {
-        const rlimit limit{ImportMemoryLimit(FileSize(path)), machine};
+        const rlimit limit{wanted, machine};
         setrlimit(RLIMIT_AS, &limit);
     }
 #else
-    (void)path;
+    (void)wanted;
 #endif
     const rlimit cpu{600, 600};
     setrlimit(RLIMIT_CPU, &cpu);
@@ -512,14 +521,16 @@ std::uint64_t ImportMemoryLimit() {
     return std::uint64_t(pages) * std::uint64_t(pageSize) / 4 * 3;
 }
 
-std::uint64_t ImportMemoryLimit(std::int64_t fileBytes) {
+std::uint64_t ImportMemoryLimit(std::int64_t fileBytes, bool packed) {
     // The program's own libraries and heap, and a texture of 4096 x 4096 as it is converted.
     constexpr std::uint64_t kRoom = std::uint64_t(768) << 20;
-    // A text format's model takes a few times its bytes; a compressed one unpacks to more.
+    // A text format's model takes a few times its bytes, the library's copies included.
     constexpr std::uint64_t kPerFileByte = 48;
+    // A zip archive unpacks to ten times its bytes and more.
+    constexpr std::uint64_t kPerPackedByte = 480;
     const std::uint64_t machine = ImportMemoryLimit();
-    const std::uint64_t wanted =
-        kRoom + std::uint64_t(std::max<std::int64_t>(fileBytes, 0)) * kPerFileByte;
+    const std::uint64_t wanted = kRoom + std::uint64_t(std::max<std::int64_t>(fileBytes, 0)) *
+                                             (packed ? kPerPackedByte : kPerFileByte);
     return machine == 0 ? wanted : std::min(machine, wanted);
 }
 

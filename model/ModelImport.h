@@ -35,6 +35,8 @@ int RunModelImport(const std::string& path, bool fit);
 
 // What the importing child may use of memory, and so write: 3/4 of the machine's, 0 when unknown.
 std::uint64_t ImportMemoryLimit();
-// What the import of a file of `fileBytes` may use: a bounded multiple of the file's bytes, with
-// room for the program itself, compressed formats and textures; never above ImportMemoryLimit.
-std::uint64_t ImportMemoryLimit(std::int64_t fileBytes);
+// What the import of a file of `fileBytes` may use: a bounded multiple of the file's bytes (a
+// larger one where the format is `packed`: zip archives, compressed arrays), with room for the
+// program itself and a texture; never above ImportMemoryLimit. The pictures a model names get
+// what they unpack to on top.
+std::uint64_t ImportMemoryLimit(std::int64_t fileBytes, bool packed = false);

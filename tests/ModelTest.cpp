@@ -390,6 +390,8 @@ TEST_F(Model, TheImportsLimitsFollowTheFilesSize) {
     const std::uint64_t most = ImportMemoryLimit();
     EXPECT_LE(ImportMemoryLimit(10000), std::min<std::uint64_t>(most, std::uint64_t(1) << 30));
     EXPECT_GT(ImportMemoryLimit(std::int64_t(100) << 20), ImportMemoryLimit(10000));
+    EXPECT_GT(ImportMemoryLimit(std::int64_t(4) << 20, true),
+              ImportMemoryLimit(std::int64_t(4) << 20));
     EXPECT_LE(ImportMemoryLimit(std::int64_t(2) << 30), most);
 }
 
