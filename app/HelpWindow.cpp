@@ -86,6 +86,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent, Qt::Window) {
 
 std::vector<std::pair<QString, QString>> THelpWindow::Entries() const {
     std::vector<std::pair<QString, QString>> entries;
+    entries.reserve(std::size_t(table_->rowCount()));
     for (int row = 0; row < table_->rowCount(); ++row) {
         entries.emplace_back(table_->item(row, 0)->text(), table_->item(row, 1)->text());
     }
