@@ -103,11 +103,22 @@ int main(int argc, char** argv) {
     EchoStartUpReports(true);
     MarkStartup("application");
     UseLanguage(commandLine.language);
+    // Ended by a signal, the program ends as when the window is closed: the import's child ends
+    // with it, the dialogs close.
+    std::unique_ptr<TForm1> Form1;
+    bool endAtOnce = false;
+    TApplication::OnTerminationSignal([&Form1, &endAtOnce] {
+        if (Form1 != nullptr && Form1->isVisible()) {
+            Form1->close();
+        } else {
+            endAtOnce = true;
+        }
+    });
     const QStringList skyBoxFolders =
         SkyBoxFolders(commandLine.skyBox, QCoreApplication::applicationDirPath());
     std::unique_ptr<TModelLoader> modelOpen =
         TModelLoader::StartOpen(commandLine.model, commandLine.keepUnits);
-    auto Form1 = std::make_unique<TForm1>(skyBoxFolders);
+    Form1 = std::make_unique<TForm1>(skyBoxFolders);
     if (commandLine.placement) {
         Form1->UseStartPlacement(*commandLine.placement);
     }
@@ -126,10 +137,14 @@ int main(int argc, char** argv) {
     auto cameraProperties = CreateCameraProperties(*Form1);
     FCameraProperties = cameraProperties.get();
     MarkStartup("dialogs");
-    Form1->show();
-    MarkStartup("show");
-    EchoStartUpReports(false);
-    const int result = QApplication::exec();
+    int result = 0;
+    // Told to end while the window was built, it is not shown.
+    if (!endAtOnce) {
+        Form1->show();
+        MarkStartup("show");
+        EchoStartUpReports(false);
+        result = QApplication::exec();
+    }
     FCameraProperties = nullptr;
     FMaterialProperties = nullptr;
     FLightProperties = nullptr;

@@ -1,31 +1,33 @@
 #include "model/ModelLoader.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
 
-#include <QTemporaryFile>
-
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "model/ModelImport.h"
 
-// The child's answer, mapped from the file it wrote.
+// The child's answer, mapped from the file it wrote; takes the file's descriptor.
 class TMappedAnswer {
   public:
-    explicit TMappedAnswer(const QString& path) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    explicit TMappedAnswer(int fd) {
         struct stat status {};
         if (fd >= 0 && ::fstat(fd, &status) == 0 && status.st_size > 0) {
             void* data =
@@ -68,6 +70,23 @@ QProcessEnvironment ImportEnvironment() {
     return environment;
 }
 
+// A file without a name for the answer: whatever ends the window or the child, nothing of it
+// stays on disk. -1 when there is no room for one.
+int OpenAnswerFile() {
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        return fd;
+    }
+    // File systems without unnamed files: a name for a moment only.
+    QByteArray name = folder + "/twincam.XXXXXX";
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0) {
+        ::unlink(name.constData());
+    }
+    return named;
+}
+
 }  // namespace
 
 TModelLoader::TModelLoader(QObject* parent) : QObject(parent) {
@@ -102,28 +121,38 @@ void TModelLoader::Open(const QString& path) {
     warnings_.clear();
     // The answer goes to a file, not a pipe: the child finishes while the window is still busy
     // building itself, and nothing is copied through a pipe's buffer.
-    answer_ = std::make_unique<QTemporaryFile>();
-    if (!answer_->open()) {
-        const QString reason = answer_->errorString();
+    answerFd_ = OpenAnswerFile();
+    if (answerFd_ < 0) {
         reading_ = true;  // loading, until the failure is said
-        QTimer::singleShot(0, this, [this, generation = generation_, reason] {
+        QTimer::singleShot(0, this, [this, generation = generation_] {
             if (generation == generation_) {
-                Fail(tr("kein Platz für die Antwort des Imports (%1)").arg(reason));
+                Fail(tr("kein Platz für die Antwort des Imports in %1")
+                         .arg(QDir::toNativeSeparators(QDir::tempPath())));
             }
         });
         return;
     }
     process_ = new QProcess(this);
-    process_->setStandardOutputFile(answer_->fileName());
+    process_->setStandardOutputFile(QProcess::nullDevice());
     process_->setProcessEnvironment(ImportEnvironment());
+    const int answer = answerFd_;
+    const pid_t window = ::getpid();
     // The answer can be no larger than the importer's memory: a runaway writer ends at that size
     // instead of filling the disk.
-    if (const rlim_t bytes = ImportMemoryLimit(); bytes > 0) {
-        process_->setChildProcessModifier([bytes] {
+    const rlim_t bytes = ImportMemoryLimit();
+    process_->setChildProcessModifier([answer, window, bytes] {
+        // The child ends with the window, however the window ends (a crash, SIGKILL). The
+        // signal comes when the thread that started it ends: opens start on the window's thread.
+        // A window that ended before this was set sends none.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != window ||
+            ::dup2(answer, STDOUT_FILENO) < 0) {
+            ::_exit(1);
+        }
+        if (bytes > 0) {
             const rlimit limit{bytes, bytes};
             setrlimit(RLIMIT_FSIZE, &limit);
-        });
-    }
+        }
+    });
     QStringList arguments = arguments_;
     if (keepUnits_) {
         arguments << KeepUnitsOption();
@@ -170,7 +199,9 @@ void TModelLoader::Cancel() {
         process->waitForFinished(1000);
         process->deleteLater();
     }
-    answer_.reset();
+    if (answerFd_ >= 0) {
+        ::close(std::exchange(answerFd_, -1));
+    }
 }
 
 void TModelLoader::Fail(const QString& reason) {
@@ -210,8 +241,8 @@ void TModelLoader::ChildFinished() {
             }
         }
     }
-    auto answer = std::make_shared<const TMappedAnswer>(answer_->fileName());
-    answer_.reset();  // the mapping keeps the bytes
+    // The mapping keeps the bytes.
+    auto answer = std::make_shared<const TMappedAnswer>(std::exchange(answerFd_, -1));
     ReadAnswer(std::move(answer));
 }
 

@@ -9,7 +9,6 @@
 #include "model/Model.h"
 
 class QProcess;
-class QTemporaryFile;
 class QTimer;
 class TMappedAnswer;
 
@@ -70,7 +69,7 @@ class TModelLoader : public QObject {
     int openLimitMs_ = 0;
     bool keepUnits_ = false;
     QProcess* process_ = nullptr;
-    std::unique_ptr<QTemporaryFile> answer_;
+    int answerFd_ = -1;  // the file the child answers in; it has no name
     QTimer* deadline_ = nullptr;
     QString path_;
     QString failureDetail_;

@@ -1,6 +1,14 @@
 #include "platform/Application.h"
 
+#include <QSocketNotifier>
+
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <utility>
 
 #include "platform/Errors.h"
 
@@ -61,4 +69,42 @@ bool TApplication::HasDisplay() {
         }
     }
     return false;
+}
+
+namespace {
+
+int terminationPipe[2] = {-1, -1};
+
+void SayTerminationSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+void TApplication::OnTerminationSignal(std::function<void()> end) {
+    if (terminationPipe[0] < 0 && ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [end = std::move(end)] {
+        char bytes[16];
+        while (::read(terminationPipe[0], bytes, sizeof(bytes)) > 0) {
+        }
+        end();
+    });
+    struct sigaction action {};
+    action.sa_handler = SayTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    // A second signal of the same kind ends the program at once: a way out if the first hangs.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // What the program was started to ignore (nohup, a shell's background job) it ignores.
+        struct sigaction previous {};
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
+            ::sigaction(signal, &action, nullptr);
+        }
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <functional>
+
 // The application object: it catches what escapes an event handler and reports it.
 class TApplication : public QApplication {
   public:
@@ -21,4 +23,7 @@ class TApplication : public QApplication {
     // False when the platform Qt would start shows the window nowhere: no X11 or Wayland
     // display to connect to, or a platform that draws off the screen (offscreen, minimal).
     static bool HasDisplay();
+    // SIGTERM, SIGINT and SIGHUP call `end` from the event loop instead of ending the program
+    // where it stands; the same signal a second time ends it at once.
+    static void OnTerminationSignal(std::function<void()> end);
 };

@@ -301,6 +301,20 @@ QByteArray StlBinary(const TMeshArrays& mesh) {
     return bytes;
 }
 
+QByteArray Obj(const TMeshArrays& mesh) {
+    QByteArray text;
+    for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3) {
+        text += "v " + Number(mesh.positions[i]) + " " + Number(mesh.positions[i + 1]) + " " +
+                Number(mesh.positions[i + 2]) + "\n";
+    }
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        text += "f " + QByteArray::number(mesh.indices[t] + 1) + " " +
+                QByteArray::number(mesh.indices[t + 1] + 1) + " " +
+                QByteArray::number(mesh.indices[t + 2] + 1) + "\n";
+    }
+    return text;
+}
+
 QByteArray PlyBinary(const TMeshArrays& mesh) {
     QByteArray bytes = "ply\nformat binary_little_endian 1.0\nelement vertex " +
                        QByteArray::number(qsizetype(mesh.positions.size() / 3)) +

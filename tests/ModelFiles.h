@@ -40,6 +40,8 @@ struct TMeshArrays {
 // grid: closed, or with texture coordinates (and a seam of doubled vertices) and normals.
 TMeshArrays BumpySphere(int triangles, bool textured);
 QByteArray StlBinary(const TMeshArrays& mesh);
+// Positions and triangles only.
+QByteArray Obj(const TMeshArrays& mesh);
 QByteArray PlyBinary(const TMeshArrays& mesh);
 // The mesh in a binary glTF, its base colour texture `picture` embedded as PNG.
 QByteArray Glb(const TMeshArrays& mesh, const QImage& picture);

@@ -603,6 +603,10 @@
         <source>„%1“ ist keine reguläre Datei, übergangen</source>
         <translation>&apos;%1&apos; is not a regular file, skipped</translation>
     </message>
+    <message>
+        <source>kein Platz für die Antwort des Imports in %1</source>
+        <translation>no room for the import&apos;s answer in %1</translation>
+    </message>
 </context>
 <context>
     <name>TMyFont</name>
