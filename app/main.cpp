@@ -98,6 +98,11 @@ int main(int argc, char** argv) {
               "writes a picture without one\n");
         return 1;
     }
+    if (const QString display = TApplication::UnreachableDisplay(); !display.isEmpty()) {
+        Print(stderr, "twincam: cannot reach display " + display +
+                          "; --output PIC.png writes a picture without one\n");
+        return 1;
+    }
     TApplication::PrepareEnvironment();
     TApplication application(argc, argv);
     EchoStartUpReports(true);

@@ -1,13 +1,19 @@
 #include "platform/Application.h"
 
 #include <QSocketNotifier>
+#include <QStringList>
+
+#include <xcb/xcb.h>
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <utility>
 
 #include "platform/Errors.h"
@@ -69,6 +75,91 @@ bool TApplication::HasDisplay() {
         }
     }
     return false;
+}
+
+namespace {
+
+bool X11Answers(const QByteArray& display) {
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
+}
+
+// A Wayland compositor listens on a socket named by WAYLAND_DISPLAY, a path or a name in
+// XDG_RUNTIME_DIR.
+bool WaylandAnswers(const QString& display) {
+    QString path = display;
+    if (!path.startsWith('/')) {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty()) {
+            return false;
+        }
+        path = runtime + "/" + display;
+    }
+    const QByteArray name = path.toLocal8Bit();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (std::size_t(name.size()) >= sizeof(address.sun_path)) {
+        return false;
+    }
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const bool answers =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return answers;
+}
+
+}  // namespace
+
+QString TApplication::UnreachableDisplay() {
+    const QString x11 = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    // Qt goes on to the next platform of its list when one cannot connect.
+    QStringList unreachable;
+    const auto tryX11 = [&] {
+        if (x11.isEmpty()) {
+            return false;
+        }
+        if (X11Answers(x11.toLocal8Bit())) {
+            return true;
+        }
+        unreachable << x11;
+        return false;
+    };
+    const auto tryWayland = [&] {
+        if (wayland.isEmpty()) {
+            return false;
+        }
+        if (WaylandAnswers(wayland)) {
+            return true;
+        }
+        unreachable << wayland;
+        return false;
+    };
+    const QString chosen = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (chosen.isEmpty()) {
+        return tryX11() || tryWayland() ? QString() : unreachable.join(" or ");
+    }
+    for (const QString& entry : chosen.split(';', Qt::SkipEmptyParts)) {
+        const QString name = entry.section(':', 0, 0);
+        if (name == "xcb") {
+            if (tryX11()) {
+                return {};
+            }
+        } else if (name.startsWith("wayland")) {
+            if (tryWayland()) {
+                return {};
+            }
+        } else {
+            return {};  // off screen, or screens of its own
+        }
+    }
+    return unreachable.join(" or ");
 }
 
 namespace {

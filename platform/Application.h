@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QString>
 
 #include <functional>
 
@@ -23,6 +24,10 @@ class TApplication : public QApplication {
     // False when the platform Qt would start shows the window nowhere: no X11 or Wayland
     // display to connect to, or a platform that draws off the screen (offscreen, minimal).
     static bool HasDisplay();
+    // The displays Qt would fail to connect to (":79" named but no server there), joined by
+    // " or "; empty when the platform it would start answers, or shows nothing anyway (see
+    // HasDisplay).
+    static QString UnreachableDisplay();
     // SIGTERM, SIGINT and SIGHUP call `end` from the event loop instead of ending the program
     // where it stands; the same signal a second time ends it at once.
     static void OnTerminationSignal(std::function<void()> end);

@@ -347,32 +347,60 @@ TEST(CommandLineProgram, HelpVersionAndMistakesNeedNoDisplay) {
     }
 }
 
-// Without a display the program says so and ends, instead of Qt's abort or a box nobody sees.
+// A display number nobody serves here.
+QString UnservedDisplay() {
+    for (int number = 79;; ++number) {
+        if (!QFile::exists(QString("/tmp/.X11-unix/X%1").arg(number))) {
+            return QString(":%1").arg(number);
+        }
+    }
+}
+
+// Without a display, or with one that does not answer, the program says so and ends, instead of
+// Qt's abort or a box nobody sees.
 TEST(CommandLineProgram, WithoutADisplayOneLineAndCodeOne) {
     const QString program = QString(TWINCAM_BINARY_DIR) + "/twincam";
+    const QString none =
+        "twincam: needs a display (X11 or Wayland) to show its window; --output PIC.png writes a "
+        "picture without one\n";
+    const QString unserved = UnservedDisplay();
+    const QString unreachable = "twincam: cannot reach display " + unserved +
+                                "; --output PIC.png writes a picture without one\n";
     const struct {
-        bool display;          // keep the test's X11 display
+        QString display;       // empty: unset; "test": the test's own
+        const char* wayland;   // null: unset
         const char* platform;  // null: unset
+        QString said;
     } cases[] = {
-        {false, nullptr},
-        {false, "xcb"},
-        {true, "offscreen"},
-        {true, "minimal"},
+        {"", nullptr, nullptr, none},
+        {"", nullptr, "xcb", none},
+        {"test", nullptr, "offscreen", none},
+        {"test", nullptr, "minimal", none},
+        {unserved, nullptr, nullptr, unreachable},
+        {unserved, nullptr, "xcb", unreachable},
+        {unserved, "no-such-wayland", "wayland;xcb",
+         "twincam: cannot reach display no-such-wayland or " + unserved +
+             "; --output PIC.png writes a picture without one\n"},
     };
     for (const auto& c : cases) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (!c.display) {
+        if (c.display.isEmpty()) {
             environment.remove("DISPLAY");
+        } else if (c.display != "test") {
+            environment.insert("DISPLAY", c.display);
         }
         environment.remove("WAYLAND_DISPLAY");
+        if (c.wayland != nullptr) {
+            environment.insert("WAYLAND_DISPLAY", c.wayland);
+        }
         environment.remove("QT_QPA_PLATFORM");
         if (c.platform != nullptr) {
             environment.insert("QT_QPA_PLATFORM", c.platform);
         }
         process.setProcessEnvironment(environment);
         process.start(program, {});
-        const std::string what = c.platform ? c.platform : "no platform";
+        const std::string what = c.display.toStdString() + " " + (c.platform ? c.platform : "-");
         const bool ended = process.waitForFinished(20000);
         if (!ended) {
             process.kill();
@@ -381,10 +409,7 @@ TEST(CommandLineProgram, WithoutADisplayOneLineAndCodeOne) {
         EXPECT_TRUE(ended) << what;
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << what;
         EXPECT_EQ(process.exitCode(), 1) << what;
-        EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
-                  "twincam: needs a display (X11 or Wayland) to show its window; --output PIC.png "
-                  "writes a picture without one\n")
-            << what;
+        EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()), c.said) << what;
         EXPECT_EQ(process.readAllStandardOutput(), "") << what;
     }
 }
