@@ -8,7 +8,7 @@ TCameraPlacement StartPlacement() {
     return {MakeVector(0, 30, -60), MakeVector(0, 0, 0), MakeVector(0, 1, 0)};
 }
 
-std::optional<TVector3> ParseVector(const QString& text) {
+std::optional<TVector3> ParseVector(const QString& text, double limit) {
     const QStringList parts = text.split(',');
     if (parts.size() != 3) {
         return std::nullopt;
@@ -17,7 +17,7 @@ std::optional<TVector3> ParseVector(const QString& text) {
     for (int i = 0; i < 3; ++i) {
         bool ok = false;
         values[i] = parts[i].trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(values[i])) {
+        if (!ok || !std::isfinite(values[i]) || std::abs(values[i]) > limit) {
             return std::nullopt;
         }
     }

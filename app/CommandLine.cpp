@@ -2,11 +2,13 @@
 
 #include <QCommandLineParser>
 
+#include <limits>
 #include <string>
 
 #include <optional>
 #include <utility>
 
+#include "app/PictureOutput.h"
 #include "model/ModelImport.h"
 
 namespace {
@@ -65,8 +67,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         "Shows the model in its file's own coordinates instead of fitting it into the wire cube.");
     const QCommandLineOption output(
         "output",
-        "Writes one frame of both views side by side to <file> as a PNG and exits, without "
-        "showing a window (no display needed).",
+        "Writes one frame of both views side by side to <file> and exits, without showing a "
+        "window (no display needed). The suffix names the picture's type: png, jpg, bmp ...",
         "file");
     const QCommandLineOption size("size", "With --output: the picture's size in pixels.", "WxH");
     const QCommandLineOption listFormats("list-formats",
@@ -123,6 +125,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(output) && result.picture.isEmpty()) {
         return refuse("--output needs the name of the picture to write.");
     }
+    if (!result.picture.isEmpty() && PictureFormatOf(result.picture).isEmpty()) {
+        return refuse("--output writes pictures whose name ends in ." +
+                      PictureSuffixes().join(", .") + "; not '" + result.picture + "'.");
+    }
     if (parser.isSet(size)) {
         if (result.picture.isEmpty()) {
             return refuse("--size goes with --output.");
@@ -153,7 +159,12 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         const QString text = parser.value(*option);
         const std::optional<TVector3> parsed = ParseVector(text);
         if (!parsed) {
-            return refuse(name + " needs three numbers X,Y,Z, not '" + text + "'.");
+            return refuse(
+                name + " needs three numbers X,Y,Z" +
+                (ParseVector(text, std::numeric_limits<double>::max())
+                     ? QString(" between %1 and %2").arg(-kMaxVectorPart).arg(kMaxVectorPart)
+                     : QString()) +
+                ", not '" + text + "'.");
         }
         *vector = *parsed;
         given << name;

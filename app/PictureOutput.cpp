@@ -3,10 +3,17 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QSaveFile>
 #include <QTimer>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
 #include <memory>
 
 #include "app/StartupTrace.h"
@@ -42,12 +49,53 @@ QSize WindowSizeFor(const TForm1& form, const QSize& size) {
 // 79 ms for the designed size), which suits thumbnails made by scripts.
 constexpr int kPngQuality = 80;
 
+// Why `path` could not be written, in the words of the line that says so: the system's own text
+// comes in the user's language.
+QString WhyNotWritten(const QString& path, int error) {
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (file.isDir()) {
+        return "it is a folder";
+    }
+    if (!folder.isDir()) {
+        return "no folder " + QDir::toNativeSeparators(folder.filePath());
+    }
+    if (::access(QFile::encodeName(folder.filePath()).constData(), W_OK) != 0) {
+        return errno == EROFS
+                   ? "the file system is read-only"
+                   : "no permission to write in " + QDir::toNativeSeparators(folder.filePath());
+    }
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            return "no space left";
+        case EFBIG:
+            return "larger than a file may be";
+        case 0:
+            return "the picture writer failed";
+        default: {
+            locale_t english = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+            if (english == locale_t(nullptr)) {
+                return "system error " + QString::number(error);
+            }
+            const QString text = QString::fromLocal8Bit(strerror_l(error, english));
+            freelocale(english);
+            return text;
+        }
+    }
+}
+
 bool Save(const QImage& picture, const QString& path) {
+    const QByteArray format = PictureFormatOf(path);
+    // zlib's fast level suits PNG; other writers take their default quality.
+    const int quality = format == "png" ? kPngQuality : -1;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG", kPngQuality) ||
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, format.constData(), quality) ||
         !file.commit()) {
-        SayOnStandardError(
-            QString("cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        const int error = errno;
+        SayOnStandardError(QString("cannot write %1: %2")
+                               .arg(QDir::toNativeSeparators(path), WhyNotWritten(path, error)));
         return false;
     }
     return true;
@@ -109,7 +157,12 @@ int WritePicture(const TPictureRequest& request) {
         }
         if (!failed) {
             MarkStartup("picture-render");
-            const QImage picture = form->CaptureViews();
+            QImage picture = form->CaptureViews();
+            // An odd width: each view is half of one pixel more, and the right one is cut at the
+            // picture's edge, as the window cuts its right view at its own.
+            if (!request.size.isEmpty() && !picture.isNull() && picture.size() != request.size) {
+                picture = picture.copy(QRect(QPoint(0, 0), request.size));
+            }
             MarkStartup("picture-rendered");
             if (picture.isNull()) {
                 SayOnStandardError("cannot render the views off screen");
@@ -122,4 +175,20 @@ int WritePicture(const TPictureRequest& request) {
     SetErrorSink(previousError);
     SetMessageBoxSink(previousBox);
     return failed ? 1 : result;
+}
+
+QByteArray PictureFormatOf(const QString& path) {
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toUtf8();
+    return !suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix)
+               ? suffix
+               : QByteArray();
+}
+
+QStringList PictureSuffixes() {
+    QStringList suffixes;
+    for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
+        suffixes << QString::fromUtf8(format);
+    }
+    suffixes.sort();
+    return suffixes;
 }

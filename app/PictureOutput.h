@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -8,10 +9,11 @@
 
 #include "app/CameraPlacement.h"
 
-// What `--output` asks for: one frame of both views side by side, written as a PNG.
+// What `--output` asks for: one frame of both views side by side, written in the picture type
+// its name's suffix names.
 struct TPictureRequest {
     QString output;
-    QSize size;  // of the whole picture; empty: the views at the window's designed size
+    QSize size;  // of the whole picture, exactly; empty: the views at the window's designed size
     QString model;
     bool keepUnits = false;
     QStringList skyBoxFolders;
@@ -21,3 +23,9 @@ struct TPictureRequest {
 // Renders without showing a window (the application must run on Qt's off-screen platform) and
 // writes the picture. Every failure is one line on standard error. Returns the exit code.
 int WritePicture(const TPictureRequest& request);
+
+// The image writer's format for a picture named `path` ("png", "jpg" ...); empty when no writer
+// takes its suffix.
+QByteArray PictureFormatOf(const QString& path);
+// The suffixes a picture may have, sorted.
+QStringList PictureSuffixes();

@@ -77,6 +77,27 @@ TEST(CommandLine, WhatItDoesNotUnderstandGetsTheUsageOnStandardErrorAndCodeTwo) 
     }
 }
 
+// The picture's type is its suffix's: what an image writer takes, in either case; any other is a
+// usage error that lists what is taken.
+TEST(CommandLine, OutputTakesTheSuffixesOfTheImageWriters) {
+    for (const char* name : {"a.png", "b.jpg", "c.JPEG", "d.bmp", "/x.y/e.Png"}) {
+        const TCommandLine line = ParseCommandLine({"twincam", "--output", name});
+        EXPECT_FALSE(line.exit) << name << line.error.toStdString();
+        EXPECT_EQ(line.picture, name);
+    }
+    for (const char* name : {"a.xyz", "b", "c.", "d.png.gz", "png"}) {
+        const TCommandLine line = ParseCommandLine({"twincam", "--output", name});
+        EXPECT_TRUE(line.exit) << name;
+        EXPECT_EQ(line.exitCode, 2) << name;
+        const QString first = line.error.section('\n', 0, 0);
+        EXPECT_TRUE(first.startsWith("twincam: --output writes pictures whose name ends in .") &&
+                    first.contains(".bmp, ") && first.contains(".jpg, ") &&
+                    first.contains(".png, ") && first.endsWith(QString("; not '%1'.").arg(name)))
+            << first.toStdString();
+        EXPECT_TRUE(line.error.contains("\n\nUsage: twincam")) << name;
+    }
+}
+
 TEST(DataFolder, FromTheBuildTreeTheSourceAssetsElseShareBesideBin) {
     EXPECT_EQ(ProgramDataFolder(QCoreApplication::applicationDirPath()), TWINCAM_ASSETS_DIR);
     EXPECT_EQ(ProgramDataFolder("/opt/x/bin"), "/opt/x/share/twincam");
@@ -192,6 +213,7 @@ TEST(CommandLine, CameraOptionsPlaceTheStartOverTheStartValues) {
         {{"--camera-position", "1,2,3"}, {1, 2, 3}, start.pointOfRotation, start.up},
         {{"--camera-focal-point=-1.5, 0 ,2e1"}, start.eye, {-1.5, 0, 20}, start.up},
         {{"--camera-view-up", "1,0,0"}, start.eye, start.pointOfRotation, {1, 0, 0}},
+        {{"--camera-position", "3e38,0,1"}, {3e38, 0, 1}, start.pointOfRotation, start.up},
         {{"--camera-position", "0,0,9", "--camera-focal-point", "0,0,1", "--camera-view-up",
           "0,-1,0"},
          {0, 0, 9},
@@ -230,6 +252,13 @@ TEST(CommandLine, CameraOptionsThatCannotPlaceAreUsageErrorsNamingTheOption) {
         {{"--camera-position", "1;2;3"},
          "--camera-position needs three numbers X,Y,Z, not '1;2;3'."},
         {{"--camera-position", "1,,3"}, "--camera-position needs three numbers X,Y,Z, not '1,,3'."},
+        // Beyond single precision, which the views compute in.
+        {{"--camera-position", "1e39,0,0"},
+         "--camera-position needs three numbers X,Y,Z between -3.40282e+38 and 3.40282e+38, not "
+         "'1e39,0,0'."},
+        {{"--camera-view-up", "0,-4e38,0"},
+         "--camera-view-up needs three numbers X,Y,Z between -3.40282e+38 and 3.40282e+38, not "
+         "'0,-4e38,0'."},
         {{"--camera-position", "0,0,0"},
          "--camera-position: the camera position is the focal point; they must differ."},
         {{"--camera-position", "4,5,6", "--camera-focal-point", "4,5,6"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -105,16 +106,52 @@ TEST_F(PictureOutput, AFailureSaysWhyAndExitsOne) {
     EXPECT_EQ(nothingShown.errors, "twincam: " + nothing + ": keine Dreiecke darin\n");
     EXPECT_FALSE(QFile::exists(folder.filePath("a.png")));
 
-    const TRun unwritable = Run({"--output", folder.filePath("no/such/folder/b.png")}, false);
+    // Said in the line's own words, not the system's, which speak the user's language.
+    const QString noFolder = folder.filePath("no/such");
+    const QString inNoFolder = noFolder + "/b.png";
+    const TRun unwritable = Run({"--output", inNoFolder}, false);
     EXPECT_EQ(unwritable.exitCode, 1);
-    EXPECT_TRUE(unwritable.errors.startsWith("twincam: cannot write "))
-        << unwritable.errors.toStdString();
+    EXPECT_EQ(unwritable.errors,
+              "twincam: cannot write " + inNoFolder + ": no folder " + noFolder + "\n");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("x.png"));
+    const TRun folderNamed = Run({"--output", folder.filePath("x.png")}, false);
+    EXPECT_EQ(folderNamed.exitCode, 1);
+    EXPECT_EQ(folderNamed.errors,
+              "twincam: cannot write " + folder.filePath("x.png") + ": it is a folder\n");
 
     for (const char* size : {"0x10", "10", "axb", "20000x10", "-5x5"}) {
         const TRun badSize = Run({"--output", folder.filePath("c.png"), "--size", size}, false);
         EXPECT_EQ(badSize.exitCode, 2) << size;
         EXPECT_TRUE(badSize.errors.contains("--size")) << size;
     }
+}
+
+// The picture is of the type its suffix names, and exactly of the size asked for: of an odd
+// width the views split it as the window does, both half of one column more and the right one
+// cut at the edge.
+TEST_F(PictureOutput, WritesTheTypeItsSuffixNamesAtExactlyTheSizeAskedFor) {
+    const struct {
+        const char* name;
+        const char* size;
+        QByteArray starts;
+    } cases[] = {
+        {"a.jpg", "1x1", "\xFF\xD8\xFF"}, {"b.BMP", "3x3", "BM"},      {"c.png", "2x5", "\x89PNG"},
+        {"even.bmp", "102x60", "BM"},     {"odd.bmp", "101x60", "BM"},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder.filePath(c.name);
+        const TRun run = Run({"--output", path, "--size", c.size}, false);
+        ASSERT_EQ(run.exitCode, 0) << c.name << run.errors.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(8).startsWith(c.starts)) << c.name;
+        const QStringList size = QString(c.size).split('x');
+        EXPECT_EQ(QImage(path).size(), QSize(size[0].toInt(), size[1].toInt())) << c.name;
+    }
+    // Both views of the odd width are 51 columns wide, as those of the even one.
+    const QImage even(folder.filePath("even.bmp"));
+    const QImage odd(folder.filePath("odd.bmp"));
+    EXPECT_EQ(DifferentPixels(odd, even.copy(0, 0, 101, 60)), 0);
 }
 
 }  // namespace
