@@ -134,6 +134,8 @@ class TForm1 : public QWidget {
     // shows in both views in one frame when ready; it replaces the model shown. A failure says
     // why (standard error and a box) and leaves the views as they were.
     void OpenModel(const QString& path);
+    // Dropped files: the first opens; that the others do not is said.
+    void OpenDroppedFiles(const QStringList& paths);
     // Takes over an open started before the window was built (the file named at start-up reads
     // while the window builds itself); the form's own loader makes way for it.
     void TakeModelOpen(std::unique_ptr<TModelLoader> loader);
@@ -280,6 +282,7 @@ class TForm1 : public QWidget {
   protected:
     bool event(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -5,10 +5,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QTimer>
-#include <QUrl>
 
 #include <utility>
 
@@ -19,6 +17,7 @@
 #include "model/ModelBuffers.h"
 #include "model/ModelImport.h"
 #include "model/ModelLoader.h"
+#include "platform/Drops.h"
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
 #include "platform/Panel.h"
@@ -30,18 +29,6 @@ constexpr int kProgressDelayMs = 500;
 constexpr int kProgressHeight = 14;
 // Long enough to read a line or two, short enough not to stand in the way.
 constexpr int kNoticeMs = 6000;
-
-QString FirstLocalFile(const QMimeData* data) {
-    if (data == nullptr) {
-        return {};
-    }
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile()) {
-            return url.toLocalFile();
-        }
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -79,8 +66,7 @@ void TForm1::CreateModelLoader() {
     });
     setAcceptDrops(true);
     for (TPanel* panel : {Panel1, Panel2}) {
-        connect(panel, &TPanel::FilesDropped, this,
-                [this](const QStringList& files) { OpenModel(files.first()); });
+        connect(panel, &TPanel::FilesDropped, this, &TForm1::OpenDroppedFiles);
     }
 }
 
@@ -265,16 +251,36 @@ void TForm1::UpdateInfoLine() {
     InfoLine->setVisible(model_ != nullptr);
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    if (!FirstLocalFile(event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
+void TForm1::OpenDroppedFiles(const QStringList& paths) {
+    if (paths.isEmpty()) {
+        return;
     }
+    OpenModel(paths.first());
+    const qsizetype others = paths.size() - 1;
+    if (others == 0) {
+        return;
+    }
+    const QString name = QFileInfo(paths.first()).fileName();
+    ShowNotice(others == 1
+                   ? tr("nur %1 wird geöffnet, ein Modell auf einmal; die andere abgelegte Datei "
+                        "nicht")
+                         .arg(name)
+                   : tr("nur %1 wird geöffnet, ein Modell auf einmal; die %2 anderen abgelegten "
+                        "Dateien nicht")
+                         .arg(name)
+                         .arg(others));
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    TakeAsCopy(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    TakeAsCopy(event);
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-    const QString path = FirstLocalFile(event->mimeData());
-    if (!path.isEmpty()) {
-        event->acceptProposedAction();
-        OpenModel(path);
+    if (TakeAsCopy(event)) {
+        OpenDroppedFiles(DroppedFiles(event->mimeData()));
     }
 }

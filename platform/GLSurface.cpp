@@ -1,14 +1,13 @@
 #include "platform/GLSurface.h"
 
+#include "platform/Drops.h"
 #include "platform/GLPlatform.h"
 
 #include "platform/WindowVisibility.h"
 
 #include <QDropEvent>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlatformSurfaceEvent>
-#include <QUrl>
 #include <QWheelEvent>
 
 GLSurface::GLSurface(QWindow* parent) : QWindow(parent) {
@@ -56,36 +55,15 @@ void GLSurface::wheelEvent(QWheelEvent* event) {
     emit WheelTurned(event->modifiers(), event->angleDelta().y(), event->position().toPoint());
 }
 
-namespace {
-
-QStringList LocalFiles(const QMimeData* data) {
-    QStringList files;
-    if (data != nullptr) {
-        for (const QUrl& url : data->urls()) {
-            if (url.isLocalFile()) {
-                files << url.toLocalFile();
-            }
-        }
-    }
-    return files;
-}
-
-}  // namespace
-
 bool GLSurface::event(QEvent* event) {
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (!LocalFiles(drag->mimeData()).isEmpty()) {
-            drag->acceptProposedAction();
-        }
+        TakeAsCopy(static_cast<QDragMoveEvent*>(event));
         return true;
     }
     if (event->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QStringList files = LocalFiles(drop->mimeData());
-        if (!files.isEmpty()) {
-            drop->acceptProposedAction();
-            emit FilesDropped(files);
+        if (TakeAsCopy(drop)) {
+            emit FilesDropped(DroppedFiles(drop->mimeData()));
         }
         return true;
     }

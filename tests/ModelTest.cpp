@@ -216,6 +216,84 @@ TEST_F(Model, AFileDroppedOntoTheWindowOrAViewOpens) {
     EXPECT_EQ(form->ModelPath(), second);
 }
 
+// A drag is taken as a copy, or a link where the source offers no copy; never as a move, after
+// which the source would delete the user's file. A source that offers only a move is refused.
+TEST_F(Model, ADropIsTakenAsACopyNeverAsAMove) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(Write("box.obj", ObjBox(1)))});
+    const struct {
+        Qt::DropActions offered;
+        Qt::DropAction taken;
+    } cases[] = {
+        {Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction},
+        {Qt::MoveAction | Qt::LinkAction, Qt::LinkAction},
+        {Qt::MoveAction, Qt::IgnoreAction},
+    };
+    for (QObject* target : {static_cast<QObject*>(form.get()),
+                            static_cast<QObject*>(NativeWindowOf(form->DCRight))}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(int(c.offered));
+            // Shift held: the source proposes a move wherever it offers one.
+            QDragEnterEvent enter(QPoint(50, 50), c.offered, &data, Qt::LeftButton,
+                                  Qt::ShiftModifier);
+            QDragMoveEvent move(QPoint(60, 60), c.offered, &data, Qt::LeftButton,
+                                Qt::ShiftModifier);
+            QDropEvent drop(QPointF(60, 60), c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+            const bool taken = c.taken != Qt::IgnoreAction;
+            for (QDropEvent* event :
+                 {static_cast<QDropEvent*>(&enter), static_cast<QDropEvent*>(&move), &drop}) {
+                QCoreApplication::sendEvent(target, event);
+                EXPECT_EQ(event->isAccepted(), taken) << int(event->type());
+                if (taken) {
+                    EXPECT_EQ(event->dropAction(), c.taken) << int(event->type());
+                }
+            }
+            EXPECT_EQ(form->ModelLoading(), taken);
+            form->CancelModelOpen();
+        }
+    }
+}
+
+// Of several dropped files the first opens; that the others do not is said in one line, on
+// standard error and below the views.
+TEST_F(Model, OfSeveralDroppedFilesTheFirstOpensAndTheOthersAreSaidNotTo) {
+    const QString first = Write("first.obj", ObjBox(1));
+    const QString second = Write("second.stl", ModelFiles::StlBinaryBox(1));
+    const QString third = Write("third.off", ModelFiles::OffBox(1));
+    const struct {
+        QObject* target;
+        QList<QUrl> files;
+        QString opened;
+        QString said;
+    } cases[] = {
+        {form.get(),
+         {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second), QUrl::fromLocalFile(third)},
+         first,
+         "nur first.obj wird geöffnet, ein Modell auf einmal; die 2 anderen abgelegten Dateien "
+         "nicht"},
+        {NativeWindowOf(form->DCLeft),
+         {QUrl::fromLocalFile(third), QUrl::fromLocalFile(first)},
+         third,
+         "nur third.off wird geöffnet, ein Modell auf einmal; die andere abgelegte Datei nicht"},
+    };
+    for (const auto& c : cases) {
+        QMimeData data;
+        data.setUrls(c.files);
+        QSignalSpy opened(form.get(), &TForm1::ModelOpened);
+        StderrCapture capture;
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(c.target, &enter);
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(c.target, &drop);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 30000));
+        EXPECT_EQ(capture.Finish(), ("twincam: " + c.said + "\n").toStdString());
+        EXPECT_TRUE(form->Notice()->isVisible());
+        EXPECT_EQ(form->Notice()->text().split('\n').last(), c.said);
+        EXPECT_EQ(form->ModelPath(), c.opened);
+        EXPECT_EQ(opened.size(), 1);
+    }
+}
+
 // O asks for a file in a dialog that lists the readable types; the chosen file opens.
 TEST_F(Model, KeyOOpensTheFileChosenInItsDialog) {
     const QString path = Write("chosen.off", ModelFiles::OffBox(1));

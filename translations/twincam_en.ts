@@ -504,6 +504,14 @@
         <source>Bild gespeichert: %1</source>
         <translation>Picture saved: %1</translation>
     </message>
+    <message>
+        <source>nur %1 wird geöffnet, ein Modell auf einmal; die andere abgelegte Datei nicht</source>
+        <translation>only %1 is opened, one model at a time; not the other dropped file</translation>
+    </message>
+    <message>
+        <source>nur %1 wird geöffnet, ein Modell auf einmal; die %2 anderen abgelegten Dateien nicht</source>
+        <translation>only %1 is opened, one model at a time; not the %2 other dropped files</translation>
+    </message>
 </context>
 <context>
     <name>TModelLoader</name>
