@@ -78,7 +78,7 @@ QString WhyNotWritten(const QString& path, int error) {
             if (english == locale_t(nullptr)) {
                 return "system error " + QString::number(error);
             }
-            const QString text = QString::fromLocal8Bit(strerror_l(error, english));
+            QString text = QString::fromLocal8Bit(strerror_l(error, english));
             freelocale(english);
             return text;
         }
