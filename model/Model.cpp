@@ -8,7 +8,7 @@
 namespace {
 
 constexpr std::uint32_t kMagic = 0x4d435754;  // "TWCM"
-constexpr std::uint32_t kVersion = 2;         // every array starts at a multiple of four
+constexpr std::uint32_t kVersion = 3;         // every array starts at a multiple of four
 // Far beyond any model a software renderer can show, small enough that no count can overflow.
 constexpr std::uint64_t kMaxElements = std::uint64_t(1) << 31;
 constexpr std::int32_t kMaxTextureSide = 16384;
@@ -74,15 +74,19 @@ class TReader {
 
 void WriteMesh(TWriter& out, const TModelMesh& mesh) {
     out.Value(mesh.colour);
+    out.Value(mesh.specular);
+    out.Value(mesh.shininess);
     out.Value(mesh.texture);
     out.Value(std::uint32_t(mesh.VertexCount()));
     out.Value(std::uint8_t(mesh.normals.empty() ? 0 : 1));
     out.Value(std::uint8_t(mesh.texCoords.empty() ? 0 : 1));
-    out.Value(std::uint16_t(0));  // keeps the arrays at multiples of four
+    out.Value(std::uint8_t(mesh.colours.empty() ? 0 : 1));
+    out.Value(std::uint8_t(0));  // keeps the arrays at multiples of four
     out.Value(std::uint32_t(mesh.indices.size()));
     out.Array(mesh.positions);
     out.Array(mesh.normals);
     out.Array(mesh.texCoords);
+    out.Array(mesh.colours);
     out.Array(mesh.indices);
 }
 
@@ -91,16 +95,23 @@ bool ReadMesh(TReader& in, TModelMeshView& mesh, std::size_t textures) {
     std::uint32_t indices = 0;
     std::uint8_t hasNormals = 0;
     std::uint8_t hasTexCoords = 0;
-    std::uint16_t padding = 0;
-    if (!in.Value(mesh.colour) || !in.Value(mesh.texture) || !in.Value(vertices) ||
-        !in.Value(hasNormals) || !in.Value(hasTexCoords) || !in.Value(padding) ||
+    std::uint8_t hasColours = 0;
+    std::uint8_t padding = 0;
+    if (!in.Value(mesh.colour) || !in.Value(mesh.specular) || !in.Value(mesh.shininess) ||
+        !in.Value(mesh.texture) || !in.Value(vertices) || !in.Value(hasNormals) ||
+        !in.Value(hasTexCoords) || !in.Value(hasColours) || !in.Value(padding) ||
         !in.Value(indices)) {
+        return false;
+    }
+    // OpenGL refuses an exponent outside 0 to 128.
+    if (!(mesh.shininess >= 0.0f && mesh.shininess <= 128.0f)) {
         return false;
     }
     if (mesh.texture < -1 || mesh.texture >= std::int64_t(textures) || indices % 3 != 0 ||
         !in.Span(mesh.positions, std::uint64_t(vertices) * 3) ||
         !in.Span(mesh.normals, hasNormals != 0 ? std::uint64_t(vertices) * 3 : 0) ||
         !in.Span(mesh.texCoords, hasTexCoords != 0 ? std::uint64_t(vertices) * 2 : 0) ||
+        !in.Span(mesh.colours, hasColours != 0 ? std::uint64_t(vertices) * 4 : 0) ||
         !in.Span(mesh.indices, indices)) {
         return false;
     }
@@ -223,9 +234,12 @@ TModelView ViewOf(const TModel& model) {
         view.textures.push_back({texture.width, texture.height, texture.rgba});
     }
     for (const TModelMesh& mesh : model.meshes) {
-        view.meshes.push_back({mesh.positions, mesh.normals, mesh.texCoords, mesh.indices,
-                               mesh.colour, mesh.texture});
+        view.meshes.push_back({mesh.positions, mesh.normals, mesh.texCoords, mesh.colours,
+                               mesh.indices, mesh.colour, mesh.specular, mesh.shininess,
+                               mesh.texture});
     }
+    view.sourceBounds = model.sourceBounds;
+    view.fileUp = model.fileUp;
     return view;
 }
 
@@ -261,6 +275,10 @@ bool SerializeModel(const TModel& model, const TModelWriteFunction& write) {
     out.Value(kVersion);
     out.Value(std::uint32_t(model.textures.size()));
     out.Value(std::uint32_t(model.meshes.size()));
+    out.Value(model.sourceBounds.min);
+    out.Value(model.sourceBounds.max);
+    out.Value(std::int32_t(model.sourceBounds.empty ? 1 : 0));
+    out.Value(model.fileUp);
     for (const TModelTexture& texture : model.textures) {
         out.Value(texture.width);
         out.Value(texture.height);
@@ -295,6 +313,14 @@ std::optional<TModelView> ReadModelInPlace(std::span<const std::uint8_t> bytes,
         return std::nullopt;
     }
     TModelView model;
+    std::int32_t boundsEmpty = 0;
+    if (!in.Value(model.sourceBounds.min) || !in.Value(model.sourceBounds.max) ||
+        !in.Value(boundsEmpty) || !in.Value(model.fileUp) || model.fileUp < -3 ||
+        model.fileUp > 3) {
+        error = "the importer's answer is damaged";
+        return std::nullopt;
+    }
+    model.sourceBounds.empty = boundsEmpty != 0;
     // Each needs at least its fixed fields: the counts cannot ask for more than the bytes hold.
     if (textures > bytes.size() / 8 || meshes > bytes.size() / 32) {
         error = "the importer's answer is damaged";
@@ -333,13 +359,72 @@ std::optional<TModel> DeserializeModel(std::span<const std::uint8_t> bytes, std:
         return std::nullopt;
     }
     TModel model;
+    model.sourceBounds = view->sourceBounds;
+    model.fileUp = view->fileUp;
     for (const TModelTextureView& texture : view->textures) {
         model.textures.push_back({texture.width, texture.height, Copied(texture.rgba)});
     }
     for (const TModelMeshView& mesh : view->meshes) {
         model.meshes.push_back({Copied(mesh.positions), Copied(mesh.normals),
-                                Copied(mesh.texCoords), Copied(mesh.indices), mesh.colour,
-                                mesh.texture});
+                                Copied(mesh.texCoords), Copied(mesh.colours), Copied(mesh.indices),
+                                mesh.colour, mesh.specular, mesh.shininess, mesh.texture});
     }
     return model;
+}
+
+namespace {
+
+// Rows of the turn: turned[i] = sum of rows[i][j] * original[j].
+using TTurn = std::array<std::array<int, 3>, 3>;
+
+TTurn TurnOf(TUpAxis up) {
+    switch (up) {
+        case -2:
+            return {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+        case 3:
+            return {{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}};
+        case -3:
+            return {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}};
+        case 1:
+            return {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+        case -1:
+            return {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
+        default:
+            return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    }
+}
+
+}  // namespace
+
+std::array<double, 16> UpAxisTurn(TUpAxis up) {
+    const TTurn turn = TurnOf(up);
+    std::array<double, 16> matrix{};
+    for (std::size_t row = 0; row < 3; ++row) {
+        for (std::size_t column = 0; column < 3; ++column) {
+            matrix[column * 4 + row] = turn[row][column];
+        }
+    }
+    matrix[15] = 1;
+    return matrix;
+}
+
+TModelBounds TurnedBounds(const TModelBounds& bounds, TUpAxis up) {
+    if (bounds.empty) {
+        return bounds;
+    }
+    const TTurn turn = TurnOf(up);
+    TModelBounds turned;
+    turned.empty = false;
+    for (std::size_t row = 0; row < 3; ++row) {
+        for (std::size_t column = 0; column < 3; ++column) {
+            if (turn[row][column] > 0) {
+                turned.min[row] = bounds.min[column];
+                turned.max[row] = bounds.max[column];
+            } else if (turn[row][column] < 0) {
+                turned.min[row] = -bounds.max[column];
+                turned.max[row] = -bounds.min[column];
+            }
+        }
+    }
+    return turned;
 }

@@ -9,8 +9,17 @@
 #include <string>
 #include <vector>
 
-// A model as the views draw it: triangle meshes with their own colour and, optionally, a texture.
-// Plain data, no OpenGL: the importing process fills it and hands it over as bytes.
+// A model as the views draw it: triangle meshes with their own material, optionally colours per
+// vertex and a texture. Plain data, no OpenGL: the importing process fills it and hands it over as
+// bytes.
+
+// A file without a material of its own gets a soft highlight.
+inline constexpr std::array<float, 4> kNeutralSpecular{0.25f, 0.25f, 0.25f, 1.0f};
+inline constexpr float kNeutralShininess = 24.0f;
+
+// An axis with its direction: 1 = +X, 2 = +Y, 3 = +Z, the negative for the opposite way; 0 = none
+// stated.
+using TUpAxis = std::int32_t;
 
 struct TModelTexture {
     std::int32_t width = 0;
@@ -19,12 +28,15 @@ struct TModelTexture {
 };
 
 struct TModelMesh {
-    std::vector<float> positions;        // x, y, z per vertex
-    std::vector<float> normals;          // one per vertex, or empty
-    std::vector<float> texCoords;        // u, v per vertex, or empty
-    std::vector<std::uint32_t> indices;  // three per triangle
-    std::array<float, 4> colour{0.8f, 0.8f, 0.8f, 1.0f};
-    std::int32_t texture = -1;  // into TModel::textures
+    std::vector<float> positions;                         // x, y, z per vertex
+    std::vector<float> normals;                           // one per vertex, or empty
+    std::vector<float> texCoords;                         // u, v per vertex, or empty
+    std::vector<std::uint8_t> colours;                    // r, g, b, a per vertex, or empty
+    std::vector<std::uint32_t> indices;                   // three per triangle
+    std::array<float, 4> colour{0.8f, 0.8f, 0.8f, 1.0f};  // diffuse
+    std::array<float, 4> specular = kNeutralSpecular;
+    float shininess = kNeutralShininess;  // OpenGL's exponent, 0 to 128
+    std::int32_t texture = -1;            // into TModel::textures
 
     std::size_t VertexCount() const { return positions.size() / 3; }
 };
@@ -44,6 +56,10 @@ struct TModel {
     // What reading left out, for the import's warnings; not part of the answer.
     std::size_t droppedTriangles = 0;
     bool endsEarly = false;
+    // The bounding box in the file's own units, before any fitting.
+    TModelBounds sourceBounds;
+    // The axis the file says is up, 0 where it says none.
+    TUpAxis fileUp = 0;
 
     std::size_t TriangleCount() const;
     TModelBounds Bounds() const;
@@ -55,8 +71,11 @@ struct TModelMeshView {
     std::span<const float> positions;
     std::span<const float> normals;
     std::span<const float> texCoords;
+    std::span<const std::uint8_t> colours;
     std::span<const std::uint32_t> indices;
     std::array<float, 4> colour{0.8f, 0.8f, 0.8f, 1.0f};
+    std::array<float, 4> specular = kNeutralSpecular;
+    float shininess = kNeutralShininess;
     std::int32_t texture = -1;
 };
 
@@ -69,6 +88,8 @@ struct TModelTextureView {
 struct TModelView {
     std::vector<TModelMeshView> meshes;
     std::vector<TModelTextureView> textures;
+    TModelBounds sourceBounds;
+    TUpAxis fileUp = 0;
     std::shared_ptr<const void> keepAlive;
 
     std::size_t TriangleCount() const;
@@ -104,3 +125,19 @@ std::optional<TModel> DeserializeModel(std::span<const std::uint8_t> bytes, std:
 // The same checks, without copying the arrays: the view points into `bytes`, which must start at
 // a multiple of four (as a mapping of the answer does) and outlive it.
 std::optional<TModelView> ReadModelInPlace(std::span<const std::uint8_t> bytes, std::string& error);
+
+// How the views show the model: its surface lit, the surface with its triangles' edges over it,
+// or the edges alone.
+enum class TModelDisplay { Shaded, ShadedWithEdges, Wireframe };
+
+struct TModelDrawOptions {
+    TModelDisplay display = TModelDisplay::Shaded;
+    // The model's axis that shows up in the views (the model is turned about the origin).
+    TUpAxis up = 2;
+};
+
+// The turn that brings the axis `up` to +Y, as a column-major 4x4 matrix: a turn by right angles
+// about the origin. 0 (none stated) is +Y.
+std::array<double, 16> UpAxisTurn(TUpAxis up);
+// The box around the turned box.
+TModelBounds TurnedBounds(const TModelBounds& bounds, TUpAxis up);

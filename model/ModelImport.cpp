@@ -170,6 +170,23 @@ QImage ReadPicture(QImageReader& reader) {
     return reader.read();
 }
 
+std::uint8_t Byte(float value) {
+    return std::uint8_t(
+        std::lround(std::clamp(std::isfinite(value) ? value : 0.0f, 0.0f, 1.0f) * 255));
+}
+
+// The axis the file's metadata names up (FBX and some others), 0 without one.
+TUpAxis UpAxisOf(const aiScene& scene) {
+    std::int32_t axis = -1;
+    std::int32_t sign = 1;
+    if (scene.mMetaData == nullptr || !scene.mMetaData->Get("UpAxis", axis) || axis < 0 ||
+        axis > 2) {
+        return 0;
+    }
+    scene.mMetaData->Get("UpAxisSign", sign);
+    return sign < 0 ? -(axis + 1) : axis + 1;
+}
+
 std::optional<TModelTexture> TextureFromImage(QImage image) {
     if (image.isNull() || image.width() > kMaxTextureSide || image.height() > kMaxTextureSide) {
         return std::nullopt;
@@ -248,6 +265,14 @@ class TModelBuilder {
         if (mesh.indices.empty()) {
             return;
         }
+        if (source.HasVertexColors(0)) {
+            mesh.colours.reserve(std::size_t(source.mNumVertices) * 4);
+            for (unsigned v = 0; v < source.mNumVertices; ++v) {
+                const aiColor4D& c = source.mColors[0][v];
+                mesh.colours.insert(mesh.colours.end(),
+                                    {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)});
+            }
+        }
         if (source.mMaterialIndex < scene_.mNumMaterials) {
             ApplyMaterial(*scene_.mMaterials[source.mMaterialIndex], mesh);
         }
@@ -269,11 +294,40 @@ class TModelBuilder {
              material.Get(AI_MATKEY_COLOR_DIFFUSE, colour) == AI_SUCCESS) &&
             !IsStandIn(material, colour)) {
             mesh.colour = {colour.r, colour.g, colour.b, colour.a};
+            ApplyHighlight(material, mesh);
         }
         aiString path;
         if (material.GetTexture(aiTextureType_BASE_COLOR, 0, &path) == AI_SUCCESS ||
             material.GetTexture(aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS) {
             mesh.texture = TextureFor(path.C_Str());
+        }
+    }
+
+    // The file's highlight where it gives one; metallic-roughness (glTF) as a highlight of the
+    // base colour for metal, of white otherwise, the narrower the smoother.
+    static void ApplyHighlight(const aiMaterial& material, TModelMesh& mesh) {
+        float metallic = 0;
+        float roughness = 0;
+        aiColor4D specular;
+        float shininess = 0;
+        if (material.Get(AI_MATKEY_METALLIC_FACTOR, metallic) == AI_SUCCESS &&
+            material.Get(AI_MATKEY_ROUGHNESS_FACTOR, roughness) == AI_SUCCESS) {
+            metallic = std::clamp(metallic, 0.0f, 1.0f);
+            roughness = std::clamp(roughness, 0.0f, 1.0f);
+            const float strength = 0.04f + 0.5f * (1 - roughness);
+            for (int c = 0; c < 3; ++c) {
+                const float tint = metallic * mesh.colour[std::size_t(c)] + (1 - metallic);
+                mesh.specular[std::size_t(c)] = strength * tint;
+            }
+            mesh.shininess = 4 + 124 * (1 - roughness) * (1 - roughness);
+            return;
+        }
+        if (material.Get(AI_MATKEY_COLOR_SPECULAR, specular) == AI_SUCCESS) {
+            mesh.specular = {specular.r, specular.g, specular.b, 1.0f};
+            if (material.Get(AI_MATKEY_SHININESS, shininess) == AI_SUCCESS) {
+                // A broad highlight of full strength would wash the whole model out.
+                mesh.shininess = std::clamp(shininess, 4.0f, 128.0f);
+            }
         }
     }
 
@@ -435,6 +489,7 @@ std::optional<TModel> Finished(std::optional<TModel> model, bool fit, std::strin
     if (!model) {
         return std::nullopt;
     }
+    model->sourceBounds = model->Bounds();
     if (!HasArea(ViewOf(*model))) {
         error = model->endsEarly ? "truncated" : "no-triangles";
         return std::nullopt;
@@ -596,6 +651,8 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
     TModel model =
         TModelBuilder(*scene, std::filesystem::path(path).parent_path(), warnings).Build();
     model.endsEarly = TellsOfAnEarlyEnd(log) || CutWithinALine(path, extension, Head(path));
+    // glTF is Y-up by definition.
+    model.fileUp = extension == ".gltf" || extension == ".glb" ? 2 : UpAxisOf(*scene);
     // The library's copy is no longer needed while normals are made.
     importer.FreeScene();
     for (TModelMesh& mesh : model.meshes) {

@@ -164,10 +164,12 @@ class TWelder {
         const std::size_t count = welded_.positions.size() / 3;
         const std::size_t last = std::min(count, first + kMostCornersCompared);
         const float* uv = TexCoords(corner);
+        const std::uint8_t* rgba = Colour(corner);
         for (std::size_t v = first; v < last; ++v) {
             if (Vertex(welded_.normals, v) == normal &&
                 (uv == nullptr ||
-                 (welded_.texCoords[v * 2] == uv[0] && welded_.texCoords[v * 2 + 1] == uv[1]))) {
+                 (welded_.texCoords[v * 2] == uv[0] && welded_.texCoords[v * 2 + 1] == uv[1])) &&
+                (rgba == nullptr || std::equal(rgba, rgba + 4, &welded_.colours[v * 4]))) {
                 return std::uint32_t(v);
             }
         }
@@ -177,7 +179,17 @@ class TWelder {
         if (uv != nullptr) {
             welded_.texCoords.insert(welded_.texCoords.end(), uv, uv + 2);
         }
+        if (rgba != nullptr) {
+            welded_.colours.insert(welded_.colours.end(), rgba, rgba + 4);
+        }
         return std::uint32_t(count);
+    }
+
+    const std::uint8_t* Colour(std::uint32_t corner) const {
+        if (source_ == nullptr || source_->colours.empty()) {
+            return nullptr;
+        }
+        return &source_->colours[std::size_t(source_->indices[corner]) * 4];
     }
 
     const float* TexCoords(std::uint32_t corner) const {
@@ -269,8 +281,9 @@ void AddMissingNormals(TModelMesh& mesh, double creaseDegrees) {
             cornerPlaces[corner] = vertexPlaces[mesh.indices[corner]];
         }
     }
-    // The places hold the positions; the mesh is needed further for texture coordinates only.
-    const bool textured = !mesh.texCoords.empty();
+    // The places hold the positions; the mesh is needed further for texture coordinates and
+    // colours only.
+    const bool textured = !mesh.texCoords.empty() || !mesh.colours.empty();
     if (!textured) {
         mesh.positions = {};
         mesh.indices = {};
@@ -280,6 +293,7 @@ void AddMissingNormals(TModelMesh& mesh, double creaseDegrees) {
     mesh.positions = std::move(welded.positions);
     mesh.normals = std::move(welded.normals);
     mesh.texCoords = std::move(welded.texCoords);
+    mesh.colours = std::move(welded.colours);
     mesh.indices = std::move(welded.indices);
 }
 

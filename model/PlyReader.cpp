@@ -372,13 +372,15 @@ bool PlyIsOursToRead(std::string_view head) {
     for (const TElement& element : header->elements) {
         strips = strips || element.name == "tristrips";
         for (const TProperty& property : element.properties) {
+            // Colours per vertex too.
             static const char* const kTextureNames[] = {
-                "u", "v", "s", "t", "texture_u", "texture_v", "texture_s", "texture_t"};
+                "u",         "v",         "s",   "t", "texture_u",  "texture_v",
+                "texture_s", "texture_t", "red", "r", "diffuse_red"};
             textured = textured || std::find(std::begin(kTextureNames), std::end(kTextureNames),
                                              property.name) != std::end(kTextureNames);
         }
     }
-    // The library reads texture coordinates and their picture, and ASCII files faster.
+    // The library reads texture coordinates and their picture, colours, and ASCII files faster.
     return strips || (header->format != TFormat::Ascii && !textured);
 }
 

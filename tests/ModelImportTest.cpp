@@ -382,15 +382,28 @@ TEST(ModelImport, OurPlyReaderTakesStripsAndPlainBinaryFiles) {
 TEST(ModelImport, TheAnswerRoundTripsAndDamageIsRefused) {
     QTemporaryDir folder;
     std::string error;
-    const std::optional<TModel> model = ImportModelFile(
+    std::optional<TModel> model = ImportModelFile(
         WriteFile(folder, "square.glb", ModelFiles::GlbTexturedSquare(1, Qt::red)), true, error);
     ASSERT_TRUE(model) << error;
     ASSERT_EQ(model->textures.size(), 1u);
+    // The size in the file's units, before the fit made it 20 wide.
+    EXPECT_EQ(model->sourceBounds.min, (std::array<double, 3>{-1, -1, 0}));
+    EXPECT_EQ(model->sourceBounds.max, (std::array<double, 3>{1, 1, 0}));
+    EXPECT_EQ(model->fileUp, 2) << "glTF is Y-up";
+    model->meshes[0].colours.assign(model->meshes[0].VertexCount() * 4, 7);
+    model->meshes[0].specular = {0.1f, 0.2f, 0.3f, 1.0f};
+    model->meshes[0].shininess = 50;
     const std::vector<std::uint8_t> bytes = SerializeModel(*model);
     const std::optional<TModel> back = DeserializeModel(bytes, error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->meshes[0].indices, model->meshes[0].indices);
     EXPECT_EQ(back->meshes[0].positions, model->meshes[0].positions);
+    EXPECT_EQ(back->meshes[0].colours, model->meshes[0].colours);
+    EXPECT_EQ(back->meshes[0].specular, model->meshes[0].specular);
+    EXPECT_EQ(back->meshes[0].shininess, 50);
+    EXPECT_EQ(back->sourceBounds.max, model->sourceBounds.max);
+    EXPECT_FALSE(back->sourceBounds.empty);
+    EXPECT_EQ(back->fileUp, 2);
     EXPECT_EQ(back->textures[0].rgba, model->textures[0].rgba);
 
     // Read in place, the arrays must start at multiples of four, as in the mapped answer; a copy
@@ -403,7 +416,7 @@ TEST(ModelImport, TheAnswerRoundTripsAndDamageIsRefused) {
     const std::optional<TModelView> inPlace = ReadModelInPlace(bytes, error);
     ASSERT_TRUE(inPlace) << error;
     EXPECT_EQ(inPlace->meshes[0].positions.data(),
-              reinterpret_cast<const float*>(bytes.data() + 16 + 8 + 8 * 8 * 4 + 32));
+              reinterpret_cast<const float*>(bytes.data() + 72 + 8 + 8 * 8 * 4 + 52));
 
     std::vector<std::uint8_t> shorter(bytes.begin(), bytes.end() - 1);
     EXPECT_FALSE(DeserializeModel(shorter, error));
