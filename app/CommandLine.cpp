@@ -65,6 +65,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption keepUnits(
         "keep-units",
         "Shows the model in its file's own coordinates instead of fitting it into the wire cube.");
+    const QCommandLineOption up(
+        "up",
+        "Turns the model so that this axis of its file shows up (key V turns it further). "
+        "Without it: the file's own convention where it states one (glTF: +Y), else +Y.",
+        "+X|-X|+Y|-Y|+Z|-Z");
     const QCommandLineOption output(
         "output",
         "Writes one frame of both views side by side to <file> and exits, without showing a "
@@ -73,7 +78,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption size("size", "With --output: the picture's size in pixels.", "WxH");
     const QCommandLineOption listFormats("list-formats",
                                          "Lists the model file types twincam reads and exits.");
-    parser.addOptions({help, version, skyBox, language, position, focalPoint, viewUp, keepUnits,
+    parser.addOptions({help, version, skyBox, language, position, focalPoint, viewUp, keepUnits, up,
                        listFormats, output, size});
     parser.addPositionalArgument("FILE",
                                  "A 3D model to show in both views (glTF, OBJ, STL, PLY, "
@@ -121,6 +126,19 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         result.model = parser.positionalArguments().first();
     }
     result.keepUnits = parser.isSet(keepUnits);
+    if (parser.isSet(up)) {
+        static const QStringList kAxes = {"-Z", "-Y", "-X", "", "+X", "+Y", "+Z"};
+        QString axis = parser.value(up).trimmed().toUpper();
+        if (axis.size() == 1) {
+            axis.prepend('+');
+        }
+        const qsizetype at = axis.isEmpty() ? -1 : kAxes.indexOf(axis);
+        if (at < 0) {
+            return refuse("--up needs one of +X, -X, +Y, -Y, +Z, -Z, not '" + parser.value(up) +
+                          "'.");
+        }
+        result.up = int(at) - 3;
+    }
     result.picture = parser.value(output);
     if (parser.isSet(output) && result.picture.isEmpty()) {
         return refuse("--output needs the name of the picture to write.");

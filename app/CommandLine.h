@@ -22,8 +22,11 @@ struct TCommandLine {
     std::optional<TCameraPlacement> placement;
     QString model;           // the model file to open, or empty
     bool keepUnits = false;  // the model keeps its file's coordinates
-    QString picture;         // --output: the PNG to write instead of showing the window
-    QSize pictureSize;       // --size: the picture's size; empty: the designed size
+    // --up: the model's axis shown up (1 = +X, 2 = +Y, 3 = +Z, negative the other way); 0: the
+    // file's own.
+    int up = 0;
+    QString picture;    // --output: the PNG to write instead of showing the window
+    QSize pictureSize;  // --size: the picture's size; empty: the designed size
 };
 
 // Reads the arguments (the program's name first) without needing an application object.

@@ -144,6 +144,7 @@ int WritePicture(const TPictureRequest& request) {
                              failed = true;
                          });
         form->KeepModelUnits(request.keepUnits);
+        form->SetModelUp(request.up);
         if (modelOpen != nullptr) {
             form->TakeModelOpen(std::move(modelOpen));
         }

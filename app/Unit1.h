@@ -13,11 +13,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/CameraPlacement.h"
 #include "camera/Camera.h"
 #include "camera/Util.h"
+#include "model/Model.h"
 #include "platform/Anchors.h"
 #include "platform/GLPlatform.h"
 
@@ -158,6 +160,22 @@ class TForm1 : public QWidget {
     // F1 and ?: the window that lists every key and mouse action.
     void ShowHelp();
     THelpWindow* HelpWindow() const { return helpWindow_; }
+    // Key W: the model shaded, shaded with its triangles' edges, or its edges alone, in both
+    // views.
+    void CycleModelDisplay();
+    TModelDisplay ModelDisplay() const { return modelOptions_.display; }
+    // The axis shown up in models opened from now on, and in the one shown; 0: each file's own
+    // (glTF's, or what the file's metadata says), else +Y.
+    void SetModelUp(TUpAxis up);
+    // Key V: the open model's next axis up, in the order +Y, +Z, -Y, -Z, +X, -X. False without a
+    // model.
+    bool CycleModelUp();
+    TUpAxis ModelUp() const { return modelOptions_.up; }
+    // The planes a view clips at: the specified ones without a model, else fitted around the
+    // model, the scene and the camera.
+    std::pair<double, double> ClipPlanes(const TCamera& camera) const;
+    // Loads a view's projection: with the specified planes, or with `fitted` ones.
+    void UseClipPlanes(TCamera** cameraRef, bool fitted);
     // For tests: the loader that runs the import.
     TModelLoader* ModelLoader() const { return modelLoader_; }
     QProgressBar* LoadProgress() const { return loadProgress_; }
@@ -384,6 +402,9 @@ class TForm1 : public QWidget {
     // Each view's OpenGL objects of the model, made in its own context.
     std::unique_ptr<TModelBuffers> modelLeft_;
     std::unique_ptr<TModelBuffers> modelRight_;
+    // How both views draw the model.
+    TModelDrawOptions modelOptions_;
+    TUpAxis upChoice_ = 0;
     QProgressBar* loadProgress_ = nullptr;
     TModelWatch* modelWatch_ = nullptr;
     THelpWindow* helpWindow_ = nullptr;

@@ -165,6 +165,11 @@ bool TForm1::RunWindowCommand(int key) {
         case KeyQuestion:
             ShowHelp();
             return true;
+        case KeyW:
+            CycleModelDisplay();
+            return true;
+        case KeyV:
+            return CycleModelUp();
         case KeyX:
             AutoRotateX = !AutoRotateX;
             return true;

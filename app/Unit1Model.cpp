@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "app/ModelWatch.h"
@@ -189,11 +191,16 @@ void TForm1::ShowModel(std::shared_ptr<const TModelView> model, const QString& p
         return;
     }
     MarkStartup("model-uploaded");
+    const bool reloaded = model_ != nullptr && path == modelPath_;
     FreeModelBuffers();
     modelLeft_ = std::move(left);
     modelRight_ = std::move(right);
     model_ = std::move(model);
     modelPath_ = path;
+    // A file read again keeps the axis the user turned it to.
+    if (!reloaded) {
+        modelOptions_.up = upChoice_ != 0 ? upChoice_ : model_->fileUp != 0 ? model_->fileUp : 2;
+    }
     modelWatch_->Watch(path);
     UpdateTitle();
     UpdateInfoLine();
@@ -223,8 +230,42 @@ void TForm1::DrawModel(TCamera** cameraRef) const {
     const TModelBuffers* buffers =
         cameraRef == CameraRefLeft ? modelLeft_.get() : modelRight_.get();
     if (buffers != nullptr) {
-        buffers->Draw();
+        buffers->Draw(modelOptions_);
     }
+}
+
+void TForm1::CycleModelDisplay() {
+    switch (modelOptions_.display) {
+        case TModelDisplay::Shaded:
+            modelOptions_.display = TModelDisplay::ShadedWithEdges;
+            break;
+        case TModelDisplay::ShadedWithEdges:
+            modelOptions_.display = TModelDisplay::Wireframe;
+            break;
+        case TModelDisplay::Wireframe:
+            modelOptions_.display = TModelDisplay::Shaded;
+            break;
+    }
+    RequestRender();
+}
+
+void TForm1::SetModelUp(TUpAxis up) {
+    upChoice_ = up;
+    if (model_ != nullptr && up != 0) {
+        modelOptions_.up = up;
+        RequestRender();
+    }
+}
+
+bool TForm1::CycleModelUp() {
+    if (model_ == nullptr) {
+        return false;
+    }
+    static constexpr TUpAxis kOrder[] = {2, 3, -2, -3, 1, -1};
+    const auto* at = std::find(std::begin(kOrder), std::end(kOrder), modelOptions_.up);
+    modelOptions_.up = at == std::end(kOrder) || at + 1 == std::end(kOrder) ? kOrder[0] : at[1];
+    RequestRender();
+    return true;
 }
 
 void TForm1::UpdateTitle() {

@@ -132,9 +132,11 @@ void DrawAxisLabels(TMyFont* font, const TVector3& p, const std::array<QByteArra
 
 void TForm1::DrawScene(TSkyBox* skyBox, TCamera** cameraRef, TMyFont* font) {
     const TCamera& camera = **cameraRef;
+    UseClipPlanes(cameraRef, false);
     if (skyBox != nullptr) {
         skyBox->Draw(cameraRef);
     }
+    UseClipPlanes(cameraRef, true);
     DrawWireCube();
     if (Quadric != nullptr) {
         for (const TQuadricPiece& piece : kPieces) {

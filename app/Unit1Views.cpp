@@ -18,6 +18,7 @@
 #include "app/Unit1.h"
 #include "camera/Camera.h"
 #include "model/Model.h"
+#include "model/ModelBuffers.h"
 #include "platform/MessageBox.h"
 #include "platform/Panel.h"
 
@@ -173,13 +174,65 @@ void TForm1::FrameSphere(const TVector3& centre, double radius) {
 }
 
 void TForm1::FrameScene() {
-    if (model_ != nullptr) {
-        const TModelBounds bounds = model_->Bounds();
+    const TModelBuffers* buffers = modelLeft_ != nullptr ? modelLeft_.get() : modelRight_.get();
+    if (model_ != nullptr && buffers != nullptr) {
+        const TModelBounds bounds = buffers->Bounds(modelOptions_.up);
         const std::array<double, 3> centre = bounds.Centre();
         FrameSphere(MakeVector(centre[0], centre[1], centre[2]), bounds.Radius());
         return;
     }
     FrameSphere(MakeVector(0, 0, 0), CubeHalfSize * std::sqrt(3.0));
+}
+
+std::pair<double, double> TForm1::ClipPlanes(const TCamera& camera) const {
+    const TModelBuffers* buffers = modelLeft_ != nullptr ? modelLeft_.get() : modelRight_.get();
+    if (model_ == nullptr || buffers == nullptr || camera.ViewMatrix == nullptr) {
+        return {ZNear, ZFar};
+    }
+    // What is drawn, as spheres: the model, the cube with its axes and labels, and the cross
+    // with its labels at the point of rotation.
+    const TModelBounds bounds = buffers->Bounds(modelOptions_.up);
+    const std::array<double, 3> centre = bounds.Centre();
+    constexpr double kSceneRadius = 40.0;
+    const struct {
+        TVector3 centre;
+        double radius;
+    } spheres[] = {{MakeVector(centre[0], centre[1], centre[2]), bounds.Radius()},
+                   {MakeVector(0, 0, 0), kSceneRadius},
+                   {camera.PointOfRotation, kSceneRadius}};
+    // A frame draws with M * T(-P): the eye is P and M's own.
+    const TVector3 offset = MatrixTranslation(camera.ViewMatrix->Inverse);
+    const TVector3& p = camera.PointOfRotation;
+    const TVector3 eye = MakeVector(p.x + offset.x, p.y + offset.y, p.z + offset.z);
+    // The sky box (drawn with the specified planes) needs no room; the far plane never comes
+    // nearer than the specified one, so the scene looks as before wherever it fits.
+    double zFar = ZFar;
+    double zNear = ZFar;
+    for (const auto& sphere : spheres) {
+        const double distance = VectorLength(SubtractVectors(sphere.centre, eye));
+        if (!std::isfinite(distance) || !std::isfinite(sphere.radius)) {
+            continue;
+        }
+        zFar = std::max(zFar, (distance + sphere.radius) * 1.01);
+        // From inside, a share of the thing's own size: the near plane is what keeps the depth
+        // fine, and the camera rarely looks at something nearer than that.
+        zNear = std::min(zNear, distance > sphere.radius ? (distance - sphere.radius) * 0.99
+                                                         : sphere.radius * 1e-3);
+    }
+    zNear = std::max(zNear, zFar * 1e-9);
+    return {zNear, zFar};
+}
+
+void TForm1::UseClipPlanes(TCamera** cameraRef, bool fitted) {
+    if (model_ == nullptr) {
+        return;  // the projection set at resize stays
+    }
+    const double aspect = cameraRef == CameraRefLeft ? AspectLeft : AspectRight;
+    const auto [zNear, zFar] = fitted ? ClipPlanes(**cameraRef) : std::pair{ZNear, ZFar};
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(FovY, aspect, zNear, zFar);
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void TForm1::CaptureBackBuffer(TDeviceContext dc) {

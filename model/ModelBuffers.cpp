@@ -5,7 +5,15 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+// Shares of the default lights (ambient, diffuse and specular at full strength) that a surface
+// takes: enough light that the shape reads, with highlights that stay small.
+constexpr float kAmbientShare = 0.1f;
+constexpr float kDiffuseShare = 0.8f;
 
 template <typename T>
 GLuint MakeBuffer(GLenum target, std::span<const T> data) {
@@ -18,6 +26,17 @@ GLuint MakeBuffer(GLenum target, std::span<const T> data) {
     glBufferData(target, GLsizeiptr(data.size() * sizeof(T)), data.data(), GL_STATIC_DRAW);
     glBindBuffer(target, 0);
     return buffer;
+}
+
+// Vertex colours act as diffuse colour only: they take the diffuse share here.
+GLuint MakeColourBuffer(std::span<const std::uint8_t> colours) {
+    std::vector<std::uint8_t> scaled(colours.begin(), colours.end());
+    for (std::size_t i = 0; i < scaled.size(); ++i) {
+        if (i % 4 != 3) {
+            scaled[i] = std::uint8_t(std::lround(scaled[i] * kDiffuseShare));
+        }
+    }
+    return MakeBuffer(GL_ARRAY_BUFFER, std::span<const std::uint8_t>(scaled));
 }
 
 GLuint MakeTexture(const TModelTextureView& texture) {
@@ -35,6 +54,10 @@ GLuint MakeTexture(const TModelTextureView& texture) {
     return name;
 }
 
+std::array<float, 4> Scaled(const std::array<float, 4>& colour, float share) {
+    return {colour[0] * share, colour[1] * share, colour[2] * share, colour[3]};
+}
+
 }  // namespace
 
 TModelBuffers::~TModelBuffers() {
@@ -43,8 +66,9 @@ TModelBuffers::~TModelBuffers() {
 
 void TModelBuffers::Free() {
     for (const TMeshBuffers& mesh : meshes_) {
-        const GLuint buffers[] = {mesh.positions, mesh.normals, mesh.texCoords, mesh.indices};
-        glDeleteBuffers(4, buffers);
+        const GLuint buffers[] = {mesh.positions, mesh.normals, mesh.texCoords, mesh.colours,
+                                  mesh.indices};
+        glDeleteBuffers(5, buffers);
     }
     meshes_.clear();
     if (!textures_.empty()) {
@@ -65,9 +89,12 @@ bool TModelBuffers::Upload(const TModelView& model) {
         mesh.positions = MakeBuffer(GL_ARRAY_BUFFER, source.positions);
         mesh.normals = MakeBuffer(GL_ARRAY_BUFFER, source.normals);
         mesh.texCoords = MakeBuffer(GL_ARRAY_BUFFER, source.texCoords);
+        mesh.colours = MakeColourBuffer(source.colours);
         mesh.indices = MakeBuffer(GL_ELEMENT_ARRAY_BUFFER, source.indices);
         mesh.indexCount = GLsizei(source.indices.size());
         mesh.colour = source.colour;
+        mesh.specular = source.specular;
+        mesh.shininess = source.shininess;
         if (source.texture >= 0 && !source.texCoords.empty()) {
             mesh.texture = textures_[std::size_t(source.texture)];
         }
@@ -78,28 +105,42 @@ bool TModelBuffers::Upload(const TModelView& model) {
         Free();
         return false;
     }
+    bounds_ = model.Bounds();
     return true;
 }
 
-void TModelBuffers::Draw() const {
+void TModelBuffers::Draw(const TModelDrawOptions& options) const {
     if (meshes_.empty()) {
         return;
     }
-    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT |
+                 GL_POLYGON_BIT | GL_LINE_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glMultMatrixd(UpAxisTurn(options.up).data());
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glEnable(GL_NORMALIZE);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     for (const TMeshBuffers& mesh : meshes_) {
-        DrawMesh(mesh);
+        if (options.display != TModelDisplay::Wireframe) {
+            // Pushed back a little, so the edges drawn over it win the depth test everywhere.
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.0f, 1.0f);
+            DrawSurface(mesh);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+        if (options.display != TModelDisplay::Shaded) {
+            DrawEdges(mesh, options.display == TModelDisplay::Wireframe);
+        }
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glPopClientAttrib();
+    glPopMatrix();
     glPopAttrib();
 }
 
-void TModelBuffers::DrawMesh(const TMeshBuffers& mesh) const {
-    glColor4fv(mesh.colour.data());
+void TModelBuffers::BindArrays(const TMeshBuffers& mesh, bool withColours) const {
     glEnableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, mesh.positions);
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
@@ -110,6 +151,36 @@ void TModelBuffers::DrawMesh(const TMeshBuffers& mesh) const {
     } else {
         glDisableClientState(GL_NORMAL_ARRAY);
     }
+    if (withColours && mesh.colours != 0) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.colours);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, nullptr);
+    } else {
+        glDisableClientState(GL_COLOR_ARRAY);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+}
+
+void TModelBuffers::DrawSurface(const TMeshBuffers& mesh) const {
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    // The mesh's own material; vertex colours, where it has them, give the diffuse colour.
+    const std::array<float, 4> ambient = Scaled(mesh.colour, kAmbientShare);
+    const std::array<float, 4> diffuse = Scaled(mesh.colour, kDiffuseShare);
+    const float shininess = std::clamp(mesh.shininess, 0.0f, 128.0f);
+    glDisable(GL_COLOR_MATERIAL);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient.data());
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse.data());
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, mesh.specular.data());
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
+    const std::array<float, 4> black{0, 0, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black.data());
+    // Unlit (the light switched off), the colour shows as it is.
+    glColor4fv(mesh.colour.data());
+    if (mesh.colours != 0) {
+        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+    }
+    BindArrays(mesh, true);
     if (mesh.texture != 0 && mesh.texCoords != 0) {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, mesh.texture);
@@ -121,6 +192,27 @@ void TModelBuffers::DrawMesh(const TMeshBuffers& mesh) const {
         glDisable(GL_TEXTURE_2D);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
     glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+    glDisable(GL_COLOR_MATERIAL);
+}
+
+// Edges over the surface are dark on a light mesh and light on a dark one; alone, they take the
+// mesh's colours, unlit.
+void TModelBuffers::DrawEdges(const TMeshBuffers& mesh, bool alone) const {
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glLineWidth(1.0f);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (alone) {
+        glColor4fv(mesh.colour.data());
+    } else {
+        const float light = 0.3f * mesh.colour[0] + 0.59f * mesh.colour[1] + 0.11f * mesh.colour[2];
+        const float grey = light > 0.35f ? 0.1f : 0.75f;
+        glColor4f(grey, grey, grey, 1.0f);
+    }
+    BindArrays(mesh, alone);
+    glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+    glPopAttrib();
 }

@@ -19,21 +19,29 @@ class TModelBuffers {
 
     // False when OpenGL could not take the data (the buffers made so far are freed).
     bool Upload(const TModelView& model);
-    // One draw call per mesh, its colour through the current colour (the material's colour
-    // tracking decides what it sets). Lit on both faces: open meshes show no black backs.
-    void Draw() const;
+    // One draw call per mesh (two with edges), lit by the current lights with the mesh's own
+    // material: the scene's material is left as it is. Lit on both faces: open meshes show no
+    // black backs.
+    void Draw(const TModelDrawOptions& options = {}) const;
     bool Empty() const { return meshes_.empty(); }
+    // The model's bounding box as drawn with `up`.
+    TModelBounds Bounds(TUpAxis up) const { return TurnedBounds(bounds_, up); }
 
   private:
     struct TMeshBuffers {
-        GLuint positions = 0, normals = 0, texCoords = 0, indices = 0;
+        GLuint positions = 0, normals = 0, texCoords = 0, colours = 0, indices = 0;
         GLsizei indexCount = 0;
         GLuint texture = 0;
         std::array<float, 4> colour{};
+        std::array<float, 4> specular{};
+        float shininess = 0;
     };
     void Free();
-    void DrawMesh(const TMeshBuffers& mesh) const;
+    void BindArrays(const TMeshBuffers& mesh, bool withColours) const;
+    void DrawSurface(const TMeshBuffers& mesh) const;
+    void DrawEdges(const TMeshBuffers& mesh, bool alone) const;
 
     std::vector<TMeshBuffers> meshes_;
     std::vector<GLuint> textures_;
+    TModelBounds bounds_;
 };

@@ -301,28 +301,27 @@ QByteArray StlBinary(const TMeshArrays& mesh) {
     return bytes;
 }
 
-QByteArray Obj(const TMeshArrays& mesh) {
-    QByteArray text;
-    for (std::size_t i = 0; i + 2 < mesh.positions.size(); i += 3) {
-        text += "v " + Number(mesh.positions[i]) + " " + Number(mesh.positions[i + 1]) + " " +
-                Number(mesh.positions[i + 2]) + "\n";
-    }
-    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        text += "f " + QByteArray::number(mesh.indices[t] + 1) + " " +
-                QByteArray::number(mesh.indices[t + 1] + 1) + " " +
-                QByteArray::number(mesh.indices[t + 2] + 1) + "\n";
-    }
-    return text;
-}
-
 QByteArray PlyBinary(const TMeshArrays& mesh) {
     QByteArray bytes = "ply\nformat binary_little_endian 1.0\nelement vertex " +
                        QByteArray::number(qsizetype(mesh.positions.size() / 3)) +
-                       "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
-                       QByteArray::number(qsizetype(mesh.indices.size() / 3)) +
+                       "\nproperty float x\nproperty float y\nproperty float z\n" +
+                       (mesh.colours.empty() ? QByteArray()
+                                             : "property uchar red\nproperty uchar green\n"
+                                               "property uchar blue\n") +
+                       "element face " + QByteArray::number(qsizetype(mesh.indices.size() / 3)) +
                        "\nproperty list uchar int vertex_indices\nend_header\n";
-    bytes.append(reinterpret_cast<const char*>(mesh.positions.data()),
-                 qsizetype(mesh.positions.size()) * qsizetype(sizeof(float)));
+    if (mesh.colours.empty()) {
+        bytes.append(reinterpret_cast<const char*>(mesh.positions.data()),
+                     qsizetype(mesh.positions.size()) * qsizetype(sizeof(float)));
+    }
+    for (std::size_t v = 0; !mesh.colours.empty() && v < mesh.positions.size() / 3; ++v) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            Append(bytes, mesh.positions[v * 3 + k]);
+        }
+        for (std::size_t k = 0; k < 3; ++k) {
+            Append(bytes, mesh.colours[v * 3 + k]);
+        }
+    }
     for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
         Append(bytes, std::uint8_t(3));
         for (std::size_t k = 0; k < 3; ++k) {
@@ -330,6 +329,30 @@ QByteArray PlyBinary(const TMeshArrays& mesh) {
         }
     }
     return bytes;
+}
+
+QByteArray Obj(const TMeshArrays& mesh, const QString& mtlName) {
+    QByteArray text;
+    if (!mtlName.isEmpty()) {
+        text += "mtllib " + mtlName.toUtf8() + "\nusemtl surface\n";
+    }
+    for (std::size_t i = 0; i < mesh.positions.size(); i += 3) {
+        text += "v " + Number(mesh.positions[i]) + " " + Number(mesh.positions[i + 1]) + " " +
+                Number(mesh.positions[i + 2]) + "\n";
+    }
+    for (std::size_t i = 0; i < mesh.indices.size(); i += 3) {
+        text += "f " + QByteArray::number(mesh.indices[i] + 1) + " " +
+                QByteArray::number(mesh.indices[i + 1] + 1) + " " +
+                QByteArray::number(mesh.indices[i + 2] + 1) + "\n";
+    }
+    return text;
+}
+
+TMeshArrays Scaled(TMeshArrays mesh, double factor, const std::array<double, 3>& offset) {
+    for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+        mesh.positions[i] = float(mesh.positions[i] * factor + offset[i % 3]);
+    }
+    return mesh;
 }
 
 namespace {
@@ -433,6 +456,17 @@ QByteArray GltfWithImageBeside(const TMeshArrays& mesh, const QString& image) {
     TGlbBuffer buffer;
     const QByteArray primitive = AddMesh(mesh, buffer);
     return GltfJson(primitive, R"({"uri":")" + image.toUtf8() + R"("})", buffer.Json(true));
+}
+
+QByteArray GltfColoured(const TMeshArrays& mesh, const QColor& baseColour) {
+    TGlbBuffer buffer;
+    const QByteArray primitive = AddMesh(mesh, buffer);
+    return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+           R"("meshes":[{"primitives":[)" +
+           primitive + R"(]}],"materials":[{"pbrMetallicRoughness":{"baseColorFactor":[)" +
+           Number(baseColour.redF()) + "," + Number(baseColour.greenF()) + "," +
+           Number(baseColour.blueF()) + R"(,1],"metallicFactor":0,"roughnessFactor":0.5}}],)" +
+           buffer.Json(true) + "}";
 }
 
 QByteArray Glb(const TMeshArrays& mesh, const QImage& picture) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -34,15 +35,22 @@ struct TMeshArrays {
     std::vector<float> normals;
     std::vector<float> texCoords;
     std::vector<std::uint32_t> indices;
+    std::vector<std::uint8_t> colours;  // r, g, b per vertex, or empty
 };
 
 // A sphere of radius about 1 with bumps, of about `triangles` triangles on a latitude-longitude
 // grid: closed, or with texture coordinates (and a seam of doubled vertices) and normals.
 TMeshArrays BumpySphere(int triangles, bool textured);
 QByteArray StlBinary(const TMeshArrays& mesh);
-// Positions and triangles only.
-QByteArray Obj(const TMeshArrays& mesh);
+// With the mesh's colours, where it has them.
 QByteArray PlyBinary(const TMeshArrays& mesh);
+// A text OBJ of the mesh's positions and triangles, using the material file `mtlName` if given.
+QByteArray Obj(const TMeshArrays& mesh, const QString& mtlName = {});
+// A text glTF of the mesh with its buffer inline, its colour the base colour factor (of a
+// dielectric of medium roughness, as modelling programs write by default).
+QByteArray GltfColoured(const TMeshArrays& mesh, const QColor& baseColour);
+// The mesh's positions times `factor`, moved by `offset`.
+TMeshArrays Scaled(TMeshArrays mesh, double factor, const std::array<double, 3>& offset = {});
 // The mesh in a binary glTF, its base colour texture `picture` embedded as PNG.
 QByteArray Glb(const TMeshArrays& mesh, const QImage& picture);
 // The mesh in a text glTF with its buffer inline; its base colour texture is the file `image`
