@@ -12,8 +12,8 @@ namespace {
 
 // Shares of the default lights (ambient, diffuse and specular at full strength) that a surface
 // takes: enough light that the shape reads, with highlights that stay small.
-constexpr float kAmbientShare = 0.1f;
-constexpr float kDiffuseShare = 0.8f;
+constexpr float kAmbientShare = 0.2f;
+constexpr float kDiffuseShare = 0.72f;
 
 template <typename T>
 GLuint MakeBuffer(GLenum target, std::span<const T> data) {

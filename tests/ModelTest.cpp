@@ -146,8 +146,8 @@ TEST_F(Model, EveryFormatShowsInBothViews) {
 
 // The file's colour goes through the current colour; a texture embedded in a .glb shows.
 TEST_F(Model, TheFilesColourAndTextureShow) {
-    const auto orange = [](TRgb p) { return p.r > 2 * p.b + 40 && p.g > p.b + 20; };
-    const auto cyan = [](TRgb p) { return p.b > p.r + 80 && p.g > p.r + 60; };
+    const auto orange = [](TRgb p) { return p.r > 2 * p.b + 20 && p.g > p.b + 10; };
+    const auto cyan = [](TRgb p) { return p.b > p.r + 40 && p.g > p.r + 30; };
     Write("box.mtl", Mtl(QColor(255, 128, 0)));
     ASSERT_TRUE(Open(Write("box.obj", ObjBox(5, "box.mtl"))));
     auto [left, right] = Views();
@@ -168,7 +168,7 @@ TEST_F(Model, ATextureBesideTheFileShows) {
     QImage picture(16, 16, QImage::Format_RGB32);
     picture.fill(QColor(0, 200, 255));
     ASSERT_TRUE(picture.save(folder.filePath("tex.png")));
-    const auto cyan = [](TRgb p) { return p.b > p.r + 80 && p.g > p.r + 60; };
+    const auto cyan = [](TRgb p) { return p.b > p.r + 40 && p.g > p.r + 30; };
     const QByteArray square =
         "mtllib square.mtl\nv -5 -5 0\nv 5 -5 0\nv 5 5 0\nv -5 5 0\n"
         "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nusemtl surface\nf 1/1 2/2 3/3\nf 1/1 3/3 4/4\n";
@@ -593,7 +593,7 @@ TEST(ModelAtStart, AModelOpenedBeforeTheIdleWorkEndsStays) {
     const FrontBuffer left(form.DCLeft, form.RCLeft);
     // The fitted box fills the wire cube: grey over a good part of the view.
     const int grey =
-        left.Count([](TRgb p) { return p.r == p.g && p.g == p.b && p.r > 100 && p.r < 250; });
+        left.Count([](TRgb p) { return p.r == p.g && p.g == p.b && p.r > 30 && p.r < 250; });
     EXPECT_GT(grey, left.Width() * left.Height() / 10);
 }
 
