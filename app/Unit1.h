@@ -174,6 +174,9 @@ class TForm1 : public QWidget {
     // The planes a view clips at: the specified ones without a model, else fitted around the
     // model, the scene and the camera.
     std::pair<double, double> ClipPlanes(const TCamera& camera) const;
+    // The near plane of a camera within the model's bounds: the specified one, scaled as the
+    // model is to the fitted size (the specified one without a model). The wheel stops short of it.
+    double NearPlaneWithin() const;
     // Loads a view's projection: with the specified planes, or with `fitted` ones.
     void UseClipPlanes(TCamera** cameraRef, bool fitted);
     // For tests: the loader that runs the import.

@@ -48,17 +48,6 @@ QImage ReadBackBuffer() {
     return image.mirrored(false, true).convertToFormat(QImage::Format_RGB888);
 }
 
-// The near plane of the view's projection, as its matrix holds it.
-double NearPlaneOf(TDeviceContext dc, TRenderingContext rc) {
-    if (rc == nullptr || !MakeCurrent(dc, rc)) {
-        return 0.0;
-    }
-    TMatrix4 projection{};
-    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
-    const double near = projection[14] / (projection[10] - 1.0);
-    return std::isfinite(near) && near > 0 ? near : 0.0;
-}
-
 }  // namespace
 
 void TForm1::UseStartPlacement(const TCameraPlacement& placement) {
@@ -144,17 +133,17 @@ bool TForm1::ZoomTowardPointer(TPanel* panel, TShiftState shift, int wheelDelta,
     }
     const std::optional<TVector3> point =
         panel != nullptr ? ScenePointAt(panel, at.x(), at.y()) : std::nullopt;
-    const auto zoom = [&](TCamera* camera, TDeviceContext dc, TRenderingContext rc) {
+    const auto zoom = [&](TCamera* camera) {
         if (camera == nullptr || !camera->Valid) {
             return;
         }
         const bool fast = camera->AltLatch || (shift & ssAlt) != 0;
         // Short of the near plane, which would cut into the surface.
         camera->ZoomToward(point.value_or(camera->PointOfRotation), wheelDelta, fast,
-                           2.0 * NearPlaneOf(dc, rc));
+                           2.0 * NearPlaneWithin());
     };
-    zoom(CameraLeft, DCLeft, RCLeft);
-    zoom(CameraRight, DCRight, RCRight);
+    zoom(CameraLeft);
+    zoom(CameraRight);
     RequestRender();
     return true;
 }
@@ -214,13 +203,23 @@ std::pair<double, double> TForm1::ClipPlanes(const TCamera& camera) const {
             continue;
         }
         zFar = std::max(zFar, (distance + sphere.radius) * 1.01);
-        // From inside, a share of the thing's own size: the near plane is what keeps the depth
-        // fine, and the camera rarely looks at something nearer than that.
-        zNear = std::min(zNear, distance > sphere.radius ? (distance - sphere.radius) * 0.99
-                                                         : sphere.radius * 1e-3);
+        // From inside, the specified plane, for the model scaled as the model is; from outside
+        // no nearer than that either: the near plane is what keeps the depth fine.
+        const double within = &sphere == &spheres[0] ? NearPlaneWithin() : ZNear;
+        zNear = std::min(zNear, std::max((distance - sphere.radius) * 0.99, within));
     }
     zNear = std::max(zNear, zFar * 1e-9);
     return {zNear, zFar};
+}
+
+double TForm1::NearPlaneWithin() const {
+    const TModelBuffers* buffers = modelLeft_ != nullptr ? modelLeft_.get() : modelRight_.get();
+    if (model_ == nullptr || buffers == nullptr) {
+        return ZNear;
+    }
+    const double radius = buffers->Bounds(modelOptions_.up).Radius();
+    const double fitted = CubeHalfSize * std::sqrt(3.0);
+    return radius > 0 && std::isfinite(radius) ? ZNear * radius / fitted : ZNear;
 }
 
 void TForm1::UseClipPlanes(TCamera** cameraRef, bool fitted) {

@@ -123,11 +123,7 @@ void TModelBuffers::Draw(const TModelDrawOptions& options) const {
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     for (const TMeshBuffers& mesh : meshes_) {
         if (options.display != TModelDisplay::Wireframe) {
-            // Pushed back a little, so the edges drawn over it win the depth test everywhere.
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(1.0f, 1.0f);
             DrawSurface(mesh);
-            glDisable(GL_POLYGON_OFFSET_FILL);
         }
         if (options.display != TModelDisplay::Shaded) {
             DrawEdges(mesh, options.display == TModelDisplay::Wireframe);
@@ -201,6 +197,12 @@ void TModelBuffers::DrawSurface(const TMeshBuffers& mesh) const {
 void TModelBuffers::DrawEdges(const TMeshBuffers& mesh, bool alone) const {
     glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    if (!alone) {
+        // Pulled a little toward the eye, so they win the depth test over their own faces
+        // everywhere; the faces keep their true depth, which a double click or the wheel reads.
+        glEnable(GL_POLYGON_OFFSET_LINE);
+        glPolygonOffset(-1.0f, -1.0f);
+    }
     glLineWidth(1.0f);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);

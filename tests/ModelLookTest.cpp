@@ -291,8 +291,9 @@ TEST_F(ModelLook, AZUpModelStandsUpright) {
     const auto [standingWidth, standingHeight] = extent(Left());
     EXPECT_GT(standingHeight, 3 * standingWidth);
 
+    // Another file: the same one opened again keeps the axis it was turned to.
     form->SetModelUp(0);
-    ASSERT_TRUE(Open(path));
+    ASSERT_TRUE(Open(Write("column2.obj", ModelFiles::Obj(column, "white.mtl"))));
     EXPECT_EQ(form->ModelUp(), 2) << "an OBJ file names no axis: +Y";
     const auto [lyingWidth, lyingHeight] = extent(Left());
     EXPECT_GT(lyingWidth, 3 * lyingHeight);
