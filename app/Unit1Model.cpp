@@ -281,10 +281,20 @@ QString TForm1::InfoText() const {
     for (const TModelMeshView& mesh : model_->meshes) {
         vertices += mesh.positions.size() / 3;
     }
-    return tr("%1: %2 Dreiecke, %3 Ecken, %4 Netze, %5 Texturen")
+    // As the file gives it, whether the model is fitted to the cube or not.
+    const TModelBounds& bounds = model_->sourceBounds;
+    QString size = "-";
+    if (!bounds.empty) {
+        QStringList sides;
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            sides << QString::number(bounds.max[axis] - bounds.min[axis], 'g', 4);
+        }
+        size = sides.join(" x ");
+    }
+    return tr("%1: %2 Dreiecke, %3 Ecken, %4 Netze, %5 Texturen, Größe %6 (Einheiten der Datei)")
         .arg(QFileInfo(modelPath_).fileName(), QString::number(model_->TriangleCount()),
              QString::number(vertices), QString::number(model_->meshes.size()),
-             QString::number(model_->textures.size()));
+             QString::number(model_->textures.size()), size);
 }
 
 void TForm1::UpdateInfoLine() {

@@ -372,8 +372,8 @@ TEST_F(Viewer, F1ListsEveryKeyAndMouseActionOfTheReadme) {
     EXPECT_EQ(english.windowTitle(), "twincam: keys and mouse");
 }
 
-// The info line names what is open and is gone without a model; it,
-// and the load's progress bar in its row, cover no help label.
+// The info line names what is open, its size in the file's own units, and is gone without a model;
+// it, and the load's progress bar in its row, cover no help label.
 TEST_F(Viewer, TheInfoLineTellsWhatIsOpen) {
     EXPECT_FALSE(form->InfoLine->isVisible());
     EXPECT_EQ(form->InfoText(), "");
@@ -381,10 +381,12 @@ TEST_F(Viewer, TheInfoLineTellsWhatIsOpen) {
     EXPECT_TRUE(form->InfoLine->isVisible());
     // The file's facet normals keep every corner apart.
     EXPECT_EQ(form->InfoLine->text().toStdString(),
-              "big.stl: 12 Dreiecke, 36 Ecken, 1 Netze, 0 Texturen");
+              "big.stl: 12 Dreiecke, 36 Ecken, 1 Netze, 0 Texturen, Größe 300 x 300 x 300 "
+              "(Einheiten der Datei)");
     ASSERT_TRUE(Open(Write("square.glb", ModelFiles::GlbTexturedSquare(0.25, Qt::red))));
     EXPECT_EQ(form->InfoLine->text().toStdString(),
-              "square.glb: 2 Dreiecke, 4 Ecken, 1 Netze, 1 Texturen");
+              "square.glb: 2 Dreiecke, 4 Ecken, 1 Netze, 1 Texturen, Größe 0.5 x 0.5 x 0 "
+              "(Einheiten der Datei)");
     const QRect panels = form->Panel1->geometry().united(form->Panel2->geometry());
     const auto clear = [&](QRect place) {
         EXPECT_GT(place.top(), panels.bottom());

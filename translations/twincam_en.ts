@@ -301,8 +301,8 @@
         <translation>V: up axis</translation>
     </message>
     <message>
-        <source>%1: %2 Dreiecke, %3 Ecken, %4 Netze, %5 Texturen</source>
-        <translation>%1: %2 triangles, %3 vertices, %4 meshes, %5 textures</translation>
+        <source>%1: %2 Dreiecke, %3 Ecken, %4 Netze, %5 Texturen, Größe %6 (Einheiten der Datei)</source>
+        <translation>%1: %2 triangles, %3 vertices, %4 meshes, %5 textures, size %6 (the file&apos;s units)</translation>
     </message>
     <message>
         <source>3D-Modelle (%1)</source>
