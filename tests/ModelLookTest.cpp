@@ -21,6 +21,7 @@
 #include "lighting/MyMaterial.h"
 #include "model/ModelLoader.h"
 #include "tests/ModelFiles.h"
+#include "tests/ModelWindowFixture.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -28,37 +29,8 @@ namespace {
 using ModelFiles::BumpySphere;
 using ModelFiles::Scaled;
 
-class ModelLook : public ::testing::Test {
+class ModelLook : public ModelWindowTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        form = std::make_unique<TForm1>();
-        form->Timer1->stop();
-        form->ModelLoader()->SetImporter(QString(TWINCAM_BINARY_DIR) + "/twincam",
-                                         {TModelLoader::ImportOption()});
-        ASSERT_TRUE(ShowWithBothViews(*form));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenderPending(); }));
-    }
-
-    QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
-    bool Open(const QString& path) {
-        QSignalSpy opened(form.get(), &TForm1::ModelOpened);
-        QSignalSpy failed(form.get(), &TForm1::ModelFailed);
-        form->OpenModel(path);
-        if (!QTest::qWaitFor([&] { return opened.size() + failed.size() > 0; }, 30000)) {
-            ADD_FAILURE() << "the open of " << path.toStdString() << " never ended";
-            return false;
-        }
-        return opened.size() == 1;
-    }
-
     // Two frames: in mode "nach" a frame is lit by the light as the frame before left it.
     FrontBuffer Left() {
         form->FormPaint();
@@ -70,9 +42,6 @@ class ModelLook : public ::testing::Test {
         form->FormPaint();
         return FrontBuffer(form->DCRight, form->RCRight);
     }
-
-    QTemporaryDir folder;
-    std::unique_ptr<TForm1> form;
 };
 
 // The pixels of `shown` that differ from `without`: where the model is.

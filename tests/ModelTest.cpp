@@ -40,6 +40,7 @@
 #include "platform/Panel.h"
 #include "platform/TestHooks.h"
 #include "tests/ModelFiles.h"
+#include "tests/ModelWindowFixture.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -52,65 +53,16 @@ const char* const kHang = "exec sleep 60";
 const char* const kCrash = "kill -SEGV $$";
 const char* const kGarbage = "head -c 100000 /dev/urandom";
 
-class Model : public ::testing::Test {
+class Model : public ModelWindowTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        previousSink =
-            SetMessageBoxSink([this](const QString&, const QString& text) { boxes << text; });
-        form = std::make_unique<TForm1>();
-        form->Timer1->stop();
-        UseProgram();
-        ASSERT_TRUE(ShowWithBothViews(*form));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenderPending(); }));
-    }
-    void TearDown() override {
-        form.reset();
-        SetMessageBoxSink(previousSink);
-    }
-
-    // The built program imports, as it does for itself.
-    void UseProgram() {
-        form->ModelLoader()->SetImporter(QString(TWINCAM_BINARY_DIR) + "/twincam",
-                                         {TModelLoader::ImportOption()});
-    }
     void UseShell(const char* script) {
         form->ModelLoader()->SetImporter("/bin/sh", {"-c", script, "sh"});
-    }
-
-    QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
-    // Opens and waits until the open ended; true when the model shows.
-    bool Open(const QString& path) {
-        QSignalSpy opened(form.get(), &TForm1::ModelOpened);
-        QSignalSpy failed(form.get(), &TForm1::ModelFailed);
-        form->OpenModel(path);
-        if (!QTest::qWaitFor([&] { return opened.size() + failed.size() > 0; }, 30000)) {
-            ADD_FAILURE() << "the open of " << path.toStdString() << " never ended";
-            return false;
-        }
-        if (!failed.isEmpty()) {
-            lastReason = failed.first().at(1).toString();
-        }
-        return opened.size() == 1;
     }
 
     std::pair<FrontBuffer, FrontBuffer> Views() {
         form->FormPaint();
         return {FrontBuffer(form->DCLeft, form->RCLeft), FrontBuffer(form->DCRight, form->RCRight)};
     }
-
-    QTemporaryDir folder;
-    std::unique_ptr<TForm1> form;
-    TMessageBoxSink previousSink;
-    QStringList boxes;
-    QString lastReason;
 };
 
 // Every format family draws the same box, which the fit makes fill the wire cube: each changes a

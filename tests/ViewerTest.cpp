@@ -31,6 +31,7 @@
 #include "platform/Panel.h"
 #include "platform/RadioGroup.h"
 #include "tests/ModelFiles.h"
+#include "tests/ModelWindowFixture.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -39,51 +40,12 @@ bool Orange(TRgb p) {
     return p.r > 2 * p.b + 40 && p.g > p.b + 20;
 }
 
-class Viewer : public ::testing::Test {
+class Viewer : public ModelWindowTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        previousSink =
-            SetMessageBoxSink([this](const QString&, const QString& text) { boxes << text; });
-        form = std::make_unique<TForm1>();
-        form->Timer1->stop();
-        form->ModelLoader()->SetImporter(QString(TWINCAM_BINARY_DIR) + "/twincam",
-                                         {TModelLoader::ImportOption()});
-        ASSERT_TRUE(ShowWithBothViews(*form));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenderPending(); }));
-    }
-    void TearDown() override {
-        form.reset();
-        SetMessageBoxSink(previousSink);
-    }
-
-    QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
     // An orange box filling the wire cube.
     QString WriteBox(const QString& name = "box.obj") {
         Write("box.mtl", ModelFiles::Mtl(QColor(255, 128, 0)));
         return Write(name, ModelFiles::ObjBox(1, "box.mtl"));
-    }
-
-    // Waits until an open (or a reload) ended; true when the model shows.
-    bool WaitForOpen(const std::function<void()>& start) {
-        QSignalSpy opened(form.get(), &TForm1::ModelOpened);
-        QSignalSpy failed(form.get(), &TForm1::ModelFailed);
-        start();
-        if (!QTest::qWaitFor([&] { return opened.size() + failed.size() > 0; }, 30000)) {
-            ADD_FAILURE() << "the open never ended";
-            return false;
-        }
-        return opened.size() == 1;
-    }
-    bool Open(const QString& path) {
-        return WaitForOpen([&] { form->OpenModel(path); });
     }
 
     void Wheel(TDeviceContext dc, QPoint at, int delta, Qt::KeyboardModifiers modifiers = {}) {
@@ -126,11 +88,6 @@ class Viewer : public ::testing::Test {
         }
         return longest;
     }
-
-    QTemporaryDir folder;
-    std::unique_ptr<TForm1> form;
-    TMessageBoxSink previousSink;
-    QStringList boxes;
 };
 
 }  // namespace
