@@ -10,10 +10,11 @@ mkdir -p "$(dirname "$out")"
 empty=$(mktemp -d)
 trap 'rm -rf "$empty"' EXIT
 cd "$empty"
-QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 "$here/with-display.sh" bash -c '
+mkdir -m 700 runtime
+XDG_RUNTIME_DIR="$empty/runtime" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 "$here/with-display.sh" bash -c '
     "$1/twincam" &
     program=$!
-    "$1/grab_screen" "$2" 0 0 662 604 4000
+    "$1/grab_screen" "$2" 0 0 662 636 4000
     status=$?
     kill "$program"
     wait "$program" 2>/dev/null
