@@ -373,6 +373,8 @@ class TForm1 : public QWidget {
     void PlaceNotice();
     void FreeModelBuffers();
     void DrawModel(TCamera** cameraRef) const;
+    // The shown model's bounds as the views draw it (turned up), none without a model.
+    std::optional<TModelBounds> ShownModelBounds() const;
     void UpdateTitle();
     void UpdateInfoLine();
     void PlaceLoadProgress();

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "app/Unit1.h"
 #include "camera/Camera.h"
@@ -163,9 +164,8 @@ void TForm1::FrameSphere(const TVector3& centre, double radius) {
 }
 
 void TForm1::FrameScene() {
-    const TModelBuffers* buffers = modelLeft_ != nullptr ? modelLeft_.get() : modelRight_.get();
-    if (model_ != nullptr && buffers != nullptr) {
-        const TModelBounds bounds = buffers->Bounds(modelOptions_.up);
+    if (const std::optional<TModelBounds> shown = ShownModelBounds()) {
+        const TModelBounds& bounds = *shown;
         const std::array<double, 3> centre = bounds.Centre();
         FrameSphere(MakeVector(centre[0], centre[1], centre[2]), bounds.Radius());
         return;
@@ -174,13 +174,13 @@ void TForm1::FrameScene() {
 }
 
 std::pair<double, double> TForm1::ClipPlanes(const TCamera& camera) const {
-    const TModelBuffers* buffers = modelLeft_ != nullptr ? modelLeft_.get() : modelRight_.get();
-    if (model_ == nullptr || buffers == nullptr || camera.ViewMatrix == nullptr) {
+    const std::optional<TModelBounds> shown = ShownModelBounds();
+    if (!shown || camera.ViewMatrix == nullptr) {
         return {ZNear, ZFar};
     }
     // What is drawn, as spheres: the model, the cube with its axes and labels, and the cross
     // with its labels at the point of rotation.
-    const TModelBounds bounds = buffers->Bounds(modelOptions_.up);
+    const TModelBounds& bounds = *shown;
     const std::array<double, 3> centre = bounds.Centre();
     constexpr double kSceneRadius = 40.0;
     const struct {
@@ -212,12 +212,21 @@ std::pair<double, double> TForm1::ClipPlanes(const TCamera& camera) const {
     return {zNear, zFar};
 }
 
-double TForm1::NearPlaneWithin() const {
+// Both views hold the same model; a view whose context was never built holds none.
+std::optional<TModelBounds> TForm1::ShownModelBounds() const {
     const TModelBuffers* buffers = modelLeft_ != nullptr ? modelLeft_.get() : modelRight_.get();
     if (model_ == nullptr || buffers == nullptr) {
+        return std::nullopt;
+    }
+    return buffers->Bounds(modelOptions_.up);
+}
+
+double TForm1::NearPlaneWithin() const {
+    const std::optional<TModelBounds> shown = ShownModelBounds();
+    if (!shown) {
         return ZNear;
     }
-    const double radius = buffers->Bounds(modelOptions_.up).Radius();
+    const double radius = shown->Radius();
     const double fitted = CubeHalfSize * std::sqrt(3.0);
     return radius > 0 && std::isfinite(radius) ? ZNear * radius / fitted : ZNear;
 }
