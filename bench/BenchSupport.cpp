@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/Unit1.h"
+#include "model/ModelLoader.h"
 #include "platform/Panel.h"
 #include "platform/TestHooks.h"
 
@@ -32,6 +33,9 @@ TForm1& ShownForm() {
     if (!shownForm) {
         shownForm = std::make_unique<TForm1>();
         shownForm->Timer1->stop();
+        // Not this program: it would run the benchmarks as the importer.
+        shownForm->ModelLoader()->SetImporter(QString(TWINCAM_BINARY_DIR) + "/twincam",
+                                              {TModelLoader::ImportOption()});
         shownForm->show();
         WaitUntilBothViewsShow(*shownForm);
         // What start-up leaves for idle time would run between the measured frames.

@@ -157,8 +157,6 @@ static void BM_DragBurstWhileLoading(benchmark::State& state) {
     constexpr int kMoves = 200;
     const QString path = BenchModel(kSphereStl);
     TForm1& form = ShownForm();
-    form.ModelLoader()->SetImporter(QString(TWINCAM_BINARY_DIR) + "/twincam",
-                                    {TModelLoader::ImportOption()});
     QWindow* surface = NativeWindowOf(form.DCLeft);
     const QPoint start(100, 100);
     std::uint64_t mostFrames = 0;
@@ -203,8 +201,6 @@ static void BM_ModelOpen(benchmark::State& state) {
     state.SetLabel(kModelNames[kind]);
     const QString path = BenchModel(kind);
     TForm1& form = ShownForm();
-    form.ModelLoader()->SetImporter(QString(TWINCAM_BINARY_DIR) + "/twincam",
-                                    {TModelLoader::ImportOption()});
     double growth = 0;
     for (auto _ : state) {
         // The window's growth: its peak during the open over what it used before (the model

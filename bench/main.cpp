@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
     TApplication::PrepareEnvironment();
     TApplication application(argc, argv);
     ::benchmark::Initialize(&argc, argv);
+    // Started with another program's options (as an importer, say) it would run every benchmark.
+    if (::benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
     ::benchmark::RunSpecifiedBenchmarks();
     ReleaseShownForm();
     ::benchmark::Shutdown();
