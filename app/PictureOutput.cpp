@@ -128,6 +128,8 @@ int WritePicture(const TPictureRequest& request) {
             TModelLoader::StartOpen(request.model, request.keepUnits);
         auto form = std::make_unique<TForm1>(request.skyBoxFolders);
         form->Timer1->stop();
+        // One picture, always of the full model: levels would only cost time.
+        form->UseModelLevels(false);
         if (!form->SkyBoxReport.isEmpty()) {
             SayOnStandardError(form->SkyBoxReport);
         }

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPaintEvent>
@@ -22,8 +23,9 @@
 #include "dialogs/CameraProperties.h"
 #include "lighting/MyLight.h"
 #include "lighting/MyMaterial.h"
-#include "model/ModelBuffers.h"
+#include "model/ModelLevels.h"
 #include "model/ModelLoader.h"
+#include "model/ModelRenderer.h"
 #include "platform/Cursors.h"
 #include "platform/Errors.h"
 #include "platform/Panel.h"
@@ -533,6 +535,12 @@ void TForm1::FormDestroy() {
     destroyed_ = true;
     idleWork_->stop();
     modelLoader_->Cancel();
+    if (modelWork_ != nullptr) {
+        modelWork_->stop();
+        modelRest_->stop();
+    }
+    DropHandOver();
+    levelMaker_.reset();
     FreeModelBuffers();
     // Each field is emptied before its camera goes, so nothing can reach a freed one.
     delete std::exchange(CameraLeft, nullptr);
@@ -620,8 +628,16 @@ void TForm1::FormPaint() {
     }
     skippedFrames_ = 0;
     lastPose_ = CurrentPose();
-    RenderView(DCLeft, RCLeft, SkyBoxLeft, CameraRefLeft, FontLeft, LightLeft, MaterialLeft);
-    RenderView(DCRight, RCRight, SkyBoxRight, CameraRefRight, FontRight, LightRight, MaterialRight);
+    // A picture taken is of the full model.
+    modelMoving_ = useLevels_ && !capturing_ && CameraMovedSinceLastFrame(lastPose_);
+    drawnPose_ = lastPose_;
+    freshModel_ = false;
+    if (modelMoving_) {
+        modelRest_->start();
+    }
+    RenderViewTimed(DCLeft, RCLeft, SkyBoxLeft, CameraRefLeft, FontLeft, LightLeft, MaterialLeft);
+    RenderViewTimed(DCRight, RCRight, SkyBoxRight, CameraRefRight, FontRight, LightRight,
+                    MaterialRight);
     if (IsExposed(DCLeft) && IsExposed(DCRight)) {
         if (++framesShown_ == 1) {
             MarkStartup("first-frame");
@@ -707,6 +723,18 @@ void TForm1::PlaceLightAs(TDeviceContext dc, TRenderingContext rc, const TViewPo
         camera.PointOfRotation = view.pointOfRotation;
         camera.ApplyView();
         ApplyLighting(light, material);
+    }
+}
+
+// The view's model renderer learns from the whole frame what the rest of the scene costs.
+void TForm1::RenderViewTimed(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox,
+                             TCamera** cameraRef, TMyFont* font, TMyLight* light,
+                             TMyMaterial* material) {
+    QElapsedTimer took;
+    took.start();
+    RenderView(dc, rc, skyBox, cameraRef, font, light, material);
+    if (TModelRenderer* renderer = RendererOf(cameraRef)) {
+        renderer->FrameTook(double(took.nsecsElapsed()) / 1e6);
     }
 }
 

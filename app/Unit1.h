@@ -37,7 +37,8 @@ class TRadioGroup;
 class TSkyBox;
 class TSkyBoxPictures;
 class QProgressBar;
-class TModelBuffers;
+class TLevelMaker;
+class TModelRenderer;
 class TModelLoader;
 class TModelWatch;
 class THelpWindow;
@@ -181,6 +182,14 @@ class TForm1 : public QWidget {
     void UseClipPlanes(TCamera** cameraRef, bool fitted);
     // For tests: the loader that runs the import.
     TModelLoader* ModelLoader() const { return modelLoader_; }
+    // While the camera moves, a large model is drawn at a coarser level, so that a frame of both
+    // views fits this budget; at rest, whole. Off (`--output`), every frame draws it whole.
+    void SetModelFrameBudget(double milliseconds);
+    void UseModelLevels(bool use) { useLevels_ = use; }
+    // A view's model renderer, null without a model: 0 the left view, 1 the right one.
+    const TModelRenderer* ModelRenderer(int view) const;
+    // How much of an opened model each step of its hand-over to the views copies into each.
+    void SetHandOverSlice(std::size_t bytes) { handOverSlice_ = bytes; }
     QProgressBar* LoadProgress() const { return loadProgress_; }
     // Says `text` (one line) once on standard error and shows it for a few seconds just below the
     // views, not in a box: for what the user should know but need not answer. Lines said while
@@ -372,7 +381,16 @@ class TForm1 : public QWidget {
     void ReportModelFailure(const QString& path, const QString& reason);
     void PlaceNotice();
     void FreeModelBuffers();
-    void DrawModel(TCamera** cameraRef) const;
+    void DrawModel(TCamera** cameraRef);
+    TModelRenderer* RendererOf(TCamera** cameraRef) const;
+    void HandOverSlice();
+    void FinishHandOver();
+    void DropHandOver();
+    bool HandOverReady() const;
+    bool CameraMovedSinceLastFrame(const TFramePose& pose) const;
+    void RenderViewTimed(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox,
+                         TCamera** cameraRef, TMyFont* font, TMyLight* light,
+                         TMyMaterial* material);
     // The shown model's bounds as the views draw it (turned up), none without a model.
     std::optional<TModelBounds> ShownModelBounds() const;
     void UpdateTitle();
@@ -404,9 +422,30 @@ class TForm1 : public QWidget {
     TModelLoader* modelLoader_ = nullptr;
     std::shared_ptr<const TModelView> model_;
     QString modelPath_;
-    // Each view's OpenGL objects of the model, made in its own context.
-    std::unique_ptr<TModelBuffers> modelLeft_;
-    std::unique_ptr<TModelBuffers> modelRight_;
+    // Each view's OpenGL objects of the model, made in its own context, and its levels.
+    std::unique_ptr<TModelRenderer> modelLeft_;
+    std::unique_ptr<TModelRenderer> modelRight_;
+    // An opened model on its way into the views, a slice at a time; the model shown stays until
+    // it is in.
+    struct THandOver {
+        std::shared_ptr<const TModelView> model;
+        QString path;
+        std::unique_ptr<TModelRenderer> left;
+        std::unique_ptr<TModelRenderer> right;
+    };
+    std::unique_ptr<THandOver> handOver_;
+    // Makes the levels of the newest model, handed over or shown.
+    std::unique_ptr<TLevelMaker> levelMaker_;
+    QTimer* modelWork_ = nullptr;
+    // One more frame once the camera rests: the full model instead of a level.
+    QTimer* modelRest_ = nullptr;
+    std::size_t handOverSlice_ = std::size_t(16) << 20;
+    double frameBudgetMs_ = 33.0;
+    bool useLevels_ = true;
+    // The frame now drawn is one while the camera moves.
+    bool modelMoving_ = false;
+    TFramePose drawnPose_;
+    bool freshModel_ = false;
     // How both views draw the model.
     TModelDrawOptions modelOptions_;
     TUpAxis upChoice_ = 0;

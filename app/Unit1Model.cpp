@@ -16,9 +16,10 @@
 #include "app/StartupTrace.h"
 #include "app/Unit1.h"
 #include "model/Model.h"
-#include "model/ModelBuffers.h"
 #include "model/ModelImport.h"
+#include "model/ModelLevels.h"
 #include "model/ModelLoader.h"
+#include "model/ModelRenderer.h"
 #include "platform/Drops.h"
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
@@ -31,6 +32,8 @@ constexpr int kProgressDelayMs = 500;
 constexpr int kProgressHeight = 14;
 // Long enough to read a line or two, short enough not to stand in the way.
 constexpr int kNoticeMs = 6000;
+// Once the camera has not moved for this long, the full model replaces the level.
+constexpr int kRestMs = 150;
 
 }  // namespace
 
@@ -64,6 +67,21 @@ void TForm1::CreateModelLoader() {
         // An open the user started meanwhile replaces the model anyway.
         if (!ModelLoading()) {
             RunGuarded([this] { ReloadModel(); });
+        }
+    });
+    modelWork_ = new QTimer(this);
+    modelWork_->setInterval(0);
+    connect(modelWork_, &QTimer::timeout, this,
+            [this] { RunGuarded([this] { HandOverSlice(); }); });
+    modelRest_ = new QTimer(this);
+    modelRest_->setSingleShot(true);
+    modelRest_->setInterval(kRestMs);
+    connect(modelRest_, &QTimer::timeout, this, [this] {
+        for (const TModelRenderer* view : {modelLeft_.get(), modelRight_.get()}) {
+            if (view != nullptr && view->DrewLevel()) {
+                RequestRender();
+                return;
+            }
         }
     });
     setAcceptDrops(true);
@@ -120,6 +138,7 @@ void TForm1::ShowNotice(const QString& text) {
 }
 
 void TForm1::OpenModel(const QString& path) {
+    DropHandOver();
     modelLoader_->Open(path);
     loadProgress_->hide();
     progressDelay_->start(kProgressDelayMs);
@@ -138,13 +157,14 @@ bool TForm1::CancelModelOpen() {
         return false;
     }
     modelLoader_->Cancel();
+    DropHandOver();
     progressDelay_->stop();
     loadProgress_->hide();
     return true;
 }
 
 bool TForm1::ModelLoading() const {
-    return modelLoader_ != nullptr && modelLoader_->Loading();
+    return (modelLoader_ != nullptr && modelLoader_->Loading()) || handOver_ != nullptr;
 }
 
 void TForm1::KeepModelUnits(bool keep) {
@@ -167,45 +187,115 @@ void TForm1::ChooseModel() {
 
 void TForm1::ShowModel(std::shared_ptr<const TModelView> model, const QString& path) {
     MarkStartup("model-read");
+    DropHandOver();
+    handOver_ = std::make_unique<THandOver>();
+    handOver_->path = path;
+    handOver_->model = model;
+    for (const auto& [dc, rc, renderer] : {std::tuple{DCLeft, RCLeft, &handOver_->left},
+                                           std::tuple{DCRight, RCRight, &handOver_->right}}) {
+        if (rc != nullptr && MakeCurrent(dc, rc)) {
+            *renderer = std::make_unique<TModelRenderer>();
+            (*renderer)->SetFrameBudget(frameBudgetMs_ / 2);
+            (*renderer)->BeginUpload(model);
+        }
+    }
+    levelMaker_.reset();
+    if (useLevels_ && !LevelTriangleCounts(model->TriangleCount()).empty()) {
+        levelMaker_ = std::make_unique<TLevelMaker>(model);
+    }
+    modelWork_->start();
+    HandOverSlice();
+}
+
+// One slice into each view: first the full mesh of a model handed over, then the levels as they
+// are made. Between slices the window answers.
+void TForm1::HandOverSlice() {
+    TModelRenderer* left = handOver_ != nullptr ? handOver_->left.get() : modelLeft_.get();
+    TModelRenderer* right = handOver_ != nullptr ? handOver_->right.get() : modelRight_.get();
+    if (levelMaker_ != nullptr) {
+        for (const std::shared_ptr<const TModel>& level : levelMaker_->Take()) {
+            for (TModelRenderer* view : {left, right}) {
+                if (view != nullptr) {
+                    view->AddLevel(level);
+                }
+            }
+        }
+    }
+    bool done = true;
+    bool failed = false;
+    for (const auto& [dc, rc, view] :
+         {std::tuple{DCLeft, RCLeft, left}, std::tuple{DCRight, RCRight, right}}) {
+        if (view != nullptr && MakeCurrent(dc, rc)) {
+            done = view->UploadSlice(handOverSlice_) && done;
+            failed = failed || view->Failed();
+        }
+    }
+    if (handOver_ != nullptr && failed) {
+        const QString path = handOver_->path;
+        DropHandOver();
+        ReportModelFailure(path, tr("zu groß für den Grafikspeicher"));
+    } else if (handOver_ != nullptr && HandOverReady()) {
+        FinishHandOver();
+        return;
+    }
+    if (done && handOver_ == nullptr && (levelMaker_ == nullptr || levelMaker_->Finished())) {
+        modelWork_->stop();
+        levelMaker_.reset();
+    }
+}
+
+// The full mesh in both views, and the first level too where one is made: a large model's
+// first frame shows that level.
+bool TForm1::HandOverReady() const {
+    for (const TModelRenderer* view : {handOver_->left.get(), handOver_->right.get()}) {
+        if (view == nullptr) {
+            continue;
+        }
+        if (!view->FullUploaded() || (levelMaker_ != nullptr && !levelMaker_->Finished() &&
+                                      view->LevelTriangles().empty())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TForm1::FinishHandOver() {
+    MarkStartup("model-uploaded");
+    std::unique_ptr<THandOver> handOver = std::move(handOver_);
+    const bool reloaded = model_ != nullptr && handOver->path == modelPath_;
+    FreeModelBuffers();
+    modelLeft_ = std::move(handOver->left);
+    modelRight_ = std::move(handOver->right);
+    model_ = std::move(handOver->model);
+    modelPath_ = handOver->path;
+    // A file read again keeps the axis the user turned it to.
+    if (!reloaded) {
+        modelOptions_.up = upChoice_ != 0 ? upChoice_ : model_->fileUp != 0 ? model_->fileUp : 2;
+    }
+    freshModel_ = true;
     progressDelay_->stop();
     loadProgress_->hide();
     if (notice_->isVisible()) {
         PlaceNotice();
     }
-    auto left = std::make_unique<TModelBuffers>();
-    auto right = std::make_unique<TModelBuffers>();
-    bool uploaded = true;
-    for (const auto& [dc, rc, buffers] :
-         {std::tuple{DCLeft, RCLeft, left.get()}, std::tuple{DCRight, RCRight, right.get()}}) {
-        if (rc != nullptr && MakeCurrent(dc, rc)) {
-            uploaded = buffers->Upload(*model) && uploaded;
-        }
-    }
-    if (!uploaded) {
-        // Each view's buffers go in its own context.
-        MakeCurrentIfBuilt(DCLeft, RCLeft);
-        left.reset();
-        MakeCurrentIfBuilt(DCRight, RCRight);
-        right.reset();
-        ReportModelFailure(path, tr("zu groß für den Grafikspeicher"));
-        return;
-    }
-    MarkStartup("model-uploaded");
-    const bool reloaded = model_ != nullptr && path == modelPath_;
-    FreeModelBuffers();
-    modelLeft_ = std::move(left);
-    modelRight_ = std::move(right);
-    model_ = std::move(model);
-    modelPath_ = path;
-    // A file read again keeps the axis the user turned it to.
-    if (!reloaded) {
-        modelOptions_.up = upChoice_ != 0 ? upChoice_ : model_->fileUp != 0 ? model_->fileUp : 2;
-    }
-    modelWatch_->Watch(path);
+    modelWatch_->Watch(modelPath_);
     UpdateTitle();
     UpdateInfoLine();
     RequestRender();
-    emit ModelOpened(path);
+    emit ModelOpened(modelPath_);
+}
+
+// Each view's buffers go in its own context.
+void TForm1::DropHandOver() {
+    if (handOver_ == nullptr) {
+        return;
+    }
+    MakeCurrentIfBuilt(DCLeft, RCLeft);
+    handOver_->left.reset();
+    MakeCurrentIfBuilt(DCRight, RCRight);
+    handOver_->right.reset();
+    handOver_.reset();
+    levelMaker_.reset();
 }
 
 void TForm1::ReportModelFailure(const QString& path, const QString& reason) {
@@ -226,12 +316,39 @@ void TForm1::FreeModelBuffers() {
     modelRight_.reset();
 }
 
-void TForm1::DrawModel(TCamera** cameraRef) const {
-    const TModelBuffers* buffers =
-        cameraRef == CameraRefLeft ? modelLeft_.get() : modelRight_.get();
-    if (buffers != nullptr) {
-        buffers->Draw(modelOptions_);
+TModelRenderer* TForm1::RendererOf(TCamera** cameraRef) const {
+    return cameraRef == CameraRefLeft ? modelLeft_.get() : modelRight_.get();
+}
+
+const TModelRenderer* TForm1::ModelRenderer(int view) const {
+    return view == 0 ? modelLeft_.get() : modelRight_.get();
+}
+
+void TForm1::DrawModel(TCamera** cameraRef) {
+    if (TModelRenderer* renderer = RendererOf(cameraRef)) {
+        renderer->Draw(modelOptions_, modelMoving_);
     }
+}
+
+void TForm1::SetModelFrameBudget(double milliseconds) {
+    frameBudgetMs_ = milliseconds;
+    for (TModelRenderer* view : {modelLeft_.get(), modelRight_.get()}) {
+        if (view != nullptr) {
+            view->SetFrameBudget(milliseconds / 2);
+        }
+    }
+}
+
+// A frame drawn while the camera moves, or the first of a model just shown (a large model's
+// level shows first, the full mesh after it).
+bool TForm1::CameraMovedSinceLastFrame(const TFramePose& pose) const {
+    const auto moved = [](const TViewPose& a, const TViewPose& b) {
+        return a.valid != b.valid || a.matrix != b.matrix ||
+               a.pointOfRotation.x != b.pointOfRotation.x ||
+               a.pointOfRotation.y != b.pointOfRotation.y ||
+               a.pointOfRotation.z != b.pointOfRotation.z;
+    };
+    return freshModel_ || moved(pose.left, drawnPose_.left) || moved(pose.right, drawnPose_.right);
 }
 
 void TForm1::CycleModelDisplay() {

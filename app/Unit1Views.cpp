@@ -19,7 +19,7 @@
 #include "app/Unit1.h"
 #include "camera/Camera.h"
 #include "model/Model.h"
-#include "model/ModelBuffers.h"
+#include "model/ModelRenderer.h"
 #include "platform/MessageBox.h"
 #include "platform/Panel.h"
 
@@ -214,11 +214,11 @@ std::pair<double, double> TForm1::ClipPlanes(const TCamera& camera) const {
 
 // Both views hold the same model; a view whose context was never built holds none.
 std::optional<TModelBounds> TForm1::ShownModelBounds() const {
-    const TModelBuffers* buffers = modelLeft_ != nullptr ? modelLeft_.get() : modelRight_.get();
-    if (model_ == nullptr || buffers == nullptr) {
+    const TModelRenderer* view = modelLeft_ != nullptr ? modelLeft_.get() : modelRight_.get();
+    if (model_ == nullptr || view == nullptr) {
         return std::nullopt;
     }
-    return buffers->Bounds(modelOptions_.up);
+    return view->Bounds(modelOptions_.up);
 }
 
 double TForm1::NearPlaneWithin() const {

@@ -16,27 +16,19 @@ constexpr float kAmbientShare = 0.2f;
 constexpr float kDiffuseShare = 0.72f;
 
 template <typename T>
-GLuint MakeBuffer(GLenum target, std::span<const T> data) {
-    if (data.empty()) {
-        return 0;
-    }
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(target, buffer);
-    glBufferData(target, GLsizeiptr(data.size() * sizeof(T)), data.data(), GL_STATIC_DRAW);
-    glBindBuffer(target, 0);
-    return buffer;
+std::span<const std::uint8_t> BytesOf(std::span<const T> data) {
+    return {reinterpret_cast<const std::uint8_t*>(data.data()), data.size() * sizeof(T)};
 }
 
 // Vertex colours act as diffuse colour only: they take the diffuse share here.
-GLuint MakeColourBuffer(std::span<const std::uint8_t> colours) {
+std::vector<std::uint8_t> ScaledColours(std::span<const std::uint8_t> colours) {
     std::vector<std::uint8_t> scaled(colours.begin(), colours.end());
     for (std::size_t i = 0; i < scaled.size(); ++i) {
         if (i % 4 != 3) {
             scaled[i] = std::uint8_t(std::lround(scaled[i] * kDiffuseShare));
         }
     }
-    return MakeBuffer(GL_ARRAY_BUFFER, std::span<const std::uint8_t>(scaled));
+    return scaled;
 }
 
 GLuint MakeTexture(const TModelTextureView& texture) {
@@ -71,6 +63,10 @@ void TModelBuffers::Free() {
         glDeleteBuffers(5, buffers);
     }
     meshes_.clear();
+    pending_.clear();
+    nextPending_ = 0;
+    scaledColours_.clear();
+    triangles_ = 0;
     if (!textures_.empty()) {
         glDeleteTextures(GLsizei(textures_.size()), textures_.data());
     }
@@ -78,25 +74,53 @@ void TModelBuffers::Free() {
 }
 
 bool TModelBuffers::Upload(const TModelView& model) {
+    if (!BeginUpload(model)) {
+        return false;
+    }
+    UploadSlice(SIZE_MAX);
+    return Uploaded();
+}
+
+GLuint TModelBuffers::MakeEmptyBuffer(GLenum target, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) {
+        return 0;
+    }
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(target, buffer);
+    glBufferData(target, GLsizeiptr(bytes.size()), nullptr, GL_STATIC_DRAW);
+    glBindBuffer(target, 0);
+    pending_.push_back({target, buffer, bytes, 0});
+    return buffer;
+}
+
+bool TModelBuffers::BeginUpload(const TModelView& model, const TModelBuffers* texturesOf) {
     Free();
     while (glGetError() != GL_NO_ERROR) {
     }
-    for (const TModelTextureView& texture : model.textures) {
-        textures_.push_back(MakeTexture(texture));
+    if (texturesOf == nullptr) {
+        for (const TModelTextureView& texture : model.textures) {
+            textures_.push_back(MakeTexture(texture));
+        }
     }
+    const std::vector<GLuint>& textures = texturesOf != nullptr ? texturesOf->textures_ : textures_;
+    scaledColours_.reserve(model.meshes.size());
     for (const TModelMeshView& source : model.meshes) {
         TMeshBuffers mesh;
-        mesh.positions = MakeBuffer(GL_ARRAY_BUFFER, source.positions);
-        mesh.normals = MakeBuffer(GL_ARRAY_BUFFER, source.normals);
-        mesh.texCoords = MakeBuffer(GL_ARRAY_BUFFER, source.texCoords);
-        mesh.colours = MakeColourBuffer(source.colours);
-        mesh.indices = MakeBuffer(GL_ELEMENT_ARRAY_BUFFER, source.indices);
+        mesh.positions = MakeEmptyBuffer(GL_ARRAY_BUFFER, BytesOf(source.positions));
+        mesh.normals = MakeEmptyBuffer(GL_ARRAY_BUFFER, BytesOf(source.normals));
+        mesh.texCoords = MakeEmptyBuffer(GL_ARRAY_BUFFER, BytesOf(source.texCoords));
+        scaledColours_.push_back(ScaledColours(source.colours));
+        mesh.colours = MakeEmptyBuffer(
+            GL_ARRAY_BUFFER, BytesOf(std::span<const std::uint8_t>(scaledColours_.back())));
+        mesh.indices = MakeEmptyBuffer(GL_ELEMENT_ARRAY_BUFFER, BytesOf(source.indices));
         mesh.indexCount = GLsizei(source.indices.size());
         mesh.colour = source.colour;
         mesh.specular = source.specular;
         mesh.shininess = source.shininess;
-        if (source.texture >= 0 && !source.texCoords.empty()) {
-            mesh.texture = textures_[std::size_t(source.texture)];
+        if (source.texture >= 0 && std::size_t(source.texture) < textures.size() &&
+            !source.texCoords.empty()) {
+            mesh.texture = textures[std::size_t(source.texture)];
         }
         meshes_.push_back(mesh);
     }
@@ -106,11 +130,39 @@ bool TModelBuffers::Upload(const TModelView& model) {
         return false;
     }
     bounds_ = model.Bounds();
+    triangles_ = model.TriangleCount();
     return true;
 }
 
+bool TModelBuffers::UploadSlice(std::size_t bytes) {
+    std::size_t left = bytes;
+    while (nextPending_ < pending_.size() && left > 0) {
+        TPendingCopy& copy = pending_[nextPending_];
+        const std::size_t size = std::min(left, copy.bytes.size() - copy.done);
+        glBindBuffer(copy.target, copy.buffer);
+        glBufferSubData(copy.target, GLintptr(copy.done), GLsizeiptr(size),
+                        copy.bytes.data() + copy.done);
+        glBindBuffer(copy.target, 0);
+        copy.done += size;
+        left -= size;
+        if (copy.done == copy.bytes.size()) {
+            ++nextPending_;
+        }
+    }
+    if (glGetError() != GL_NO_ERROR) {
+        Free();
+        return true;
+    }
+    if (nextPending_ == pending_.size()) {
+        pending_.clear();
+        nextPending_ = 0;
+        scaledColours_.clear();
+    }
+    return pending_.empty();
+}
+
 void TModelBuffers::Draw(const TModelDrawOptions& options) const {
-    if (meshes_.empty()) {
+    if (!Uploaded()) {
         return;
     }
     glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT |

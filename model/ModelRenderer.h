@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "model/ModelBuffers.h"
+
+// What one view owns of the model: its buffers in the view's context, the coarser levels, and
+// the cost of its frames. A frame drawn while the camera moves shows the finest level whose
+// triangles fit the view's share of the frame budget, as measured on this machine and window; a
+// frame at rest shows the full mesh. The view's context must be current for every call but the
+// counts.
+class TModelRenderer {
+  public:
+    // Starts the full mesh's upload; the model stays alive in here until it is in.
+    bool BeginUpload(std::shared_ptr<const TModelView> model);
+    // Queues a level behind what is queued; it draws once it is in.
+    void AddLevel(std::shared_ptr<const TModel> level);
+    // Copies up to about `bytes` more; true when everything queued is in.
+    bool UploadSlice(std::size_t bytes);
+    bool FullUploaded() const { return full_.Uploaded(); }
+    bool Failed() const { return failed_; }
+
+    // `moving`: the camera moved since the last frame.
+    void Draw(const TModelDrawOptions& options, bool moving);
+    // The view's whole frame took this long: what the model leaves of the budget.
+    void FrameTook(double milliseconds);
+    void SetFrameBudget(double milliseconds) { budgetMs_ = milliseconds; }
+
+    std::size_t FullTriangles() const { return full_.TriangleCount(); }
+    // The triangles of the last Draw.
+    std::size_t DrawnTriangles() const { return drawnTriangles_; }
+    bool DrewLevel() const { return drawnTriangles_ != 0 && drawnTriangles_ < FullTriangles(); }
+    // The levels in, the finest first, with their triangles.
+    std::vector<std::size_t> LevelTriangles() const;
+    TModelBounds Bounds(TUpAxis up) const { return full_.Bounds(up); }
+
+  private:
+    struct TLevel {
+        std::shared_ptr<const TModel> model;
+        TModelView view;
+        std::unique_ptr<TModelBuffers> buffers;
+    };
+    const TModelBuffers& Choose(bool moving);
+    const TModelBuffers* FinestWithin(double triangles) const;
+    const TModelBuffers* CoarserThan(const TModelBuffers* level) const;
+    void Measure(double milliseconds, std::size_t triangles);
+
+    std::shared_ptr<const TModelView> model_;
+    TModelBuffers full_;
+    // Finest first; the ones still uploading at the end.
+    std::vector<TLevel> levels_;
+    std::size_t levelsIn_ = 0;
+    bool failed_ = false;
+
+    double budgetMs_ = 33.0 / 2;
+    // Software OpenGL's cost until a frame is measured.
+    double nsPerTriangle_ = 100.0;
+    double otherMs_ = 0.0;
+    double modelMs_ = 0.0;
+    bool wasMoving_ = false;
+    const TModelBuffers* moving_ = nullptr;
+    int framesOver_ = 0;
+    std::size_t drawnTriangles_ = 0;
+};
