@@ -138,6 +138,11 @@ void TModelRenderer::Measure(double milliseconds, std::size_t triangles) {
     }
 }
 
+void TModelRenderer::SetFrameBudget(double milliseconds) {
+    budgetMs_ = milliseconds;
+    moving_ = nullptr;
+}
+
 void TModelRenderer::FrameTook(double milliseconds) {
     if (levels_.empty()) {
         return;

@@ -26,7 +26,8 @@ class TModelRenderer {
     void Draw(const TModelDrawOptions& options, bool moving);
     // The view's whole frame took this long: what the model leaves of the budget.
     void FrameTook(double milliseconds);
-    void SetFrameBudget(double milliseconds) { budgetMs_ = milliseconds; }
+    // Takes effect at once, also in a motion that goes on.
+    void SetFrameBudget(double milliseconds);
 
     std::size_t FullTriangles() const { return full_.TriangleCount(); }
     // The triangles of the last Draw.
