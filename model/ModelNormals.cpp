@@ -5,14 +5,40 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
-#include <numeric>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using TVec = std::array<float, 3>;
+
+// Leaves its elements uninitialised where a vector grows: the arrays below are filled by the
+// threads that use them, which saves a pass over memory on one thread.
+template <typename T>
+struct TUninitialised : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = TUninitialised<U>;
+    };
+    TUninitialised() = default;
+    template <typename U>
+    explicit TUninitialised(const TUninitialised<U>&) {}
+    template <typename U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <typename T>
+using TRawVector = std::vector<T, TUninitialised<T>>;
 
 TVec Vertex(const std::vector<float>& values, std::size_t vertex) {
     return {values[vertex * 3], values[vertex * 3 + 1], values[vertex * 3 + 2]};
@@ -41,8 +67,10 @@ void Add(TVec& sum, const TVec& v) {
 
 // Numbers the distinct places of a mesh's corners: an open-addressing table on the positions'
 // bits (-0 counts as 0), grown as places come.
-class TPlaceTable {
+// Aligned so that the tables of parts filled on threads of their own share no cache line.
+class alignas(64) TPlaceTable {
   public:
+    TPlaceTable() = default;
     explicit TPlaceTable(std::size_t expected) {
         std::size_t size = 1024;
         while (size < expected * 2) {
@@ -66,7 +94,28 @@ class TPlaceTable {
         }
     }
 
+    // The places of corners given one after another (x, y, z each), to `out`. The table's slot of
+    // a corner a little ahead is fetched while one is looked up: the slots are far apart in memory.
+    void PlacesOf(std::span<const float> corners, std::uint32_t* out) {
+        constexpr std::size_t kAhead = 8;
+        const std::size_t count = corners.size() / 3;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) {
+                const float* ahead = &corners[(i + kAhead) * 3];
+                const TVec key{ahead[0] + 0.0f, ahead[1] + 0.0f, ahead[2] + 0.0f};
+                __builtin_prefetch(slots_.data() + (Hash(key) & (slots_.size() - 1)));
+            }
+            out[i] = PlaceOf({corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]});
+        }
+    }
+
     const std::vector<TVec>& Places() const { return places_; }
+
+    // The places, the table itself freed.
+    std::vector<TVec> TakePlaces() {
+        slots_ = {};
+        return std::move(places_);
+    }
 
   private:
     static constexpr std::uint32_t kEmpty = 0xffffffffu;
@@ -106,6 +155,30 @@ class TPlaceTable {
     std::vector<TVec> places_;
 };
 
+// Places found part by part, each part numbering its own as they come, are numbered as one table
+// would have numbered them going through the parts in order: a place takes its number where it is
+// first met. `ids[k]` are part k's numbers, renumbered here.
+std::vector<TVec> JoinPlaces(std::vector<TPlaceTable>& tables,
+                             std::span<const std::span<std::uint32_t>> ids) {
+    std::vector<std::vector<std::uint32_t>> renumbered(tables.size());
+    for (std::size_t part = 1; part < tables.size(); ++part) {
+        const std::vector<TVec>& own = tables[part].Places();
+        renumbered[part].resize(own.size());
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            renumbered[part][i] = tables[0].PlaceOf(own[i]);
+        }
+        tables[part] = TPlaceTable();
+    }
+    RunParts(tables.size() - 1, [&](std::size_t k) {
+        const std::size_t part = k + 1;
+        for (std::uint32_t& id : ids[part]) {
+            id = renumbered[part][id];
+        }
+        renumbered[part] = {};
+    });
+    return tables[0].TakePlaces();
+}
+
 // Beyond this many corners at one place, comparing each with each would take too long: those
 // corners are compared with the place's mean direction instead.
 constexpr std::size_t kMostCornersCompared = 64;
@@ -118,41 +191,58 @@ float Dot(const TVec& a, const TVec& b) {
 // of place p from `starts[p]` to `starts[p + 1]`.
 struct TPlaceGroups {
     std::vector<std::uint32_t> starts;
-    std::vector<std::uint32_t> corners;
+    TRawVector<std::uint32_t> corners;
 };
 
-TPlaceGroups GroupByPlace(const std::vector<std::uint32_t>& cornerPlaces, std::size_t places) {
+// Each part counts its own corners at each place; the parts' corners then go to their place in
+// part order, so a place's corners stay in ascending order.
+TPlaceGroups GroupByPlace(const TRawVector<std::uint32_t>& cornerPlaces, std::size_t places) {
+    const std::vector<std::size_t> parts = SplitIntoParts(cornerPlaces.size());
+    const std::size_t partCount = parts.size() - 1;
+    std::vector<std::vector<std::uint32_t>> next(partCount);
+    RunParts(partCount, [&](std::size_t part) {
+        next[part].assign(places, 0);
+        for (std::size_t corner = parts[part]; corner < parts[part + 1]; ++corner) {
+            ++next[part][cornerPlaces[corner]];
+        }
+    });
     TPlaceGroups groups;
     groups.starts.assign(places + 1, 0);
-    for (const std::uint32_t place : cornerPlaces) {
-        ++groups.starts[place + 1];
-    }
+    std::uint32_t at = 0;
     for (std::size_t p = 0; p < places; ++p) {
-        groups.starts[p + 1] += groups.starts[p];
+        groups.starts[p] = at;
+        for (std::vector<std::uint32_t>& counts : next) {
+            const std::uint32_t count = counts[p];
+            counts[p] = at;
+            at += count;
+        }
     }
+    groups.starts[places] = at;
     groups.corners.resize(cornerPlaces.size());
-    std::vector<std::uint32_t> next(groups.starts.begin(), groups.starts.end() - 1);
-    for (std::size_t corner = 0; corner < cornerPlaces.size(); ++corner) {
-        groups.corners[next[cornerPlaces[corner]]++] = std::uint32_t(corner);
-    }
+    RunParts(partCount, [&](std::size_t part) {
+        for (std::size_t corner = parts[part]; corner < parts[part + 1]; ++corner) {
+            groups.corners[next[part][cornerPlaces[corner]]++] = std::uint32_t(corner);
+        }
+        next[part] = {};
+    });
     return groups;
 }
 
 // Builds the mesh anew: corners at one place with the same normal and texture coordinates share
-// a vertex. A corner's texture coordinates are its vertex's in `source`, where it has them.
+// a vertex. A corner's texture coordinates are its vertex's in `source`, where it has them. Each
+// corner's vertex goes to `indices`, numbered from the first vertex this welder makes.
 class TWelder {
   public:
-    TWelder(const std::vector<TVec>& places, std::size_t corners, const TModelMesh* source)
-        : places_(places), source_(source) {
-        welded_.indices.resize(corners);
-    }
+    TWelder(const std::vector<TVec>& places, const TModelMesh* source,
+            std::span<std::uint32_t> indices)
+        : places_(places), source_(source), indices_(indices) {}
 
     // The corners of one place, with their normals.
     void AddPlace(std::uint32_t place, std::span<const std::uint32_t> corners,
                   std::span<const TVec> normals) {
         const std::size_t first = welded_.positions.size() / 3;
         for (std::size_t i = 0; i < corners.size(); ++i) {
-            welded_.indices[corners[i]] = VertexFor(place, corners[i], normals[i], first);
+            indices_[corners[i]] = VertexFor(place, corners[i], normals[i], first);
         }
     }
 
@@ -201,11 +291,31 @@ class TWelder {
 
     const std::vector<TVec>& places_;
     const TModelMesh* source_;
+    std::span<std::uint32_t> indices_;
     TModelMesh welded_;
 };
 
+// The parts' arrays one after another, each part's freed as it is copied.
+template <typename T>
+std::vector<T> Joined(std::vector<TModelMesh>& parts, std::vector<T> TModelMesh::*array) {
+    if (parts.size() == 1) {
+        return std::move(parts[0].*array);
+    }
+    std::size_t total = 0;
+    for (const TModelMesh& part : parts) {
+        total += (part.*array).size();
+    }
+    std::vector<T> all;
+    all.reserve(total);
+    for (TModelMesh& part : parts) {
+        all.insert(all.end(), (part.*array).begin(), (part.*array).end());
+        part.*array = {};
+    }
+    return all;
+}
+
 // A corner's normal: the mean of its place's triangles that meet its own within the crease angle.
-void CornerNormals(std::span<const std::uint32_t> corners, const std::vector<TVec>& faces,
+void CornerNormals(std::span<const std::uint32_t> corners, std::span<const TVec> faces,
                    float creaseCosine, std::vector<TVec>& normals) {
     normals.assign(corners.size(), TVec{0, 0, 0});
     if (corners.size() > kMostCornersCompared) {
@@ -238,25 +348,56 @@ void CornerNormals(std::span<const std::uint32_t> corners, const std::vector<TVe
 // across edges flatter than the crease angle; sharper edges stay hard. Corners that end with the
 // same normal (and texture coordinates) share one vertex. `cornerPlaces` has three per triangle.
 TModelMesh SmoothAcrossPlaces(const std::vector<TVec>& places,
-                              std::vector<std::uint32_t> cornerPlaces, const TModelMesh* source,
+                              TRawVector<std::uint32_t> cornerPlaces, const TModelMesh* source,
                               double creaseDegrees) {
     const float creaseCosine = float(std::cos(creaseDegrees * M_PI / 180.0));
-    std::vector<TVec> faces(cornerPlaces.size() / 3);
-    for (std::size_t t = 0; t < faces.size(); ++t) {
-        faces[t] = Unit(FaceNormal(places[cornerPlaces[t * 3]], places[cornerPlaces[t * 3 + 1]],
-                                   places[cornerPlaces[t * 3 + 2]]));
-    }
+    TRawVector<TVec> faces(cornerPlaces.size() / 3);
+    const std::vector<std::size_t> triangleParts = SplitIntoParts(faces.size());
+    RunParts(triangleParts.size() - 1, [&](std::size_t part) {
+        for (std::size_t t = triangleParts[part]; t < triangleParts[part + 1]; ++t) {
+            faces[t] = Unit(FaceNormal(places[cornerPlaces[t * 3]], places[cornerPlaces[t * 3 + 1]],
+                                       places[cornerPlaces[t * 3 + 2]]));
+        }
+    });
     const TPlaceGroups groups = GroupByPlace(cornerPlaces, places.size());
-    TWelder welder(places, cornerPlaces.size(), source);
+    std::vector<std::uint32_t> indices(cornerPlaces.size());
     cornerPlaces = {};  // the groups say it all now
-    std::vector<TVec> normals;
-    for (std::size_t p = 0; p < places.size(); ++p) {
-        const std::span<const std::uint32_t> corners(groups.corners.data() + groups.starts[p],
-                                                     groups.starts[p + 1] - groups.starts[p]);
-        CornerNormals(corners, faces, creaseCosine, normals);
-        welder.AddPlace(std::uint32_t(p), corners, normals);
+    // Each part welds its own places; its vertices follow the parts' before.
+    const std::vector<std::size_t> placeParts = SplitIntoParts(places.size());
+    const std::size_t partCount = placeParts.size() - 1;
+    std::vector<TModelMesh> welded(partCount);
+    const auto cornersOf = [&](std::size_t p) {
+        return std::span<const std::uint32_t>(groups.corners.data() + groups.starts[p],
+                                              groups.starts[p + 1] - groups.starts[p]);
+    };
+    RunParts(partCount, [&](std::size_t part) {
+        TWelder welder(places, source, indices);
+        std::vector<TVec> normals;
+        for (std::size_t p = placeParts[part]; p < placeParts[part + 1]; ++p) {
+            CornerNormals(cornersOf(p), faces, creaseCosine, normals);
+            welder.AddPlace(std::uint32_t(p), cornersOf(p), normals);
+        }
+        welded[part] = welder.Finish();
+    });
+    std::vector<std::uint32_t> firstVertex(partCount, 0);
+    for (std::size_t part = 1; part < partCount; ++part) {
+        firstVertex[part] = firstVertex[part - 1] + std::uint32_t(welded[part - 1].VertexCount());
     }
-    return welder.Finish();
+    RunParts(partCount - 1, [&](std::size_t k) {
+        const std::size_t part = k + 1;
+        for (std::size_t p = placeParts[part]; p < placeParts[part + 1]; ++p) {
+            for (const std::uint32_t corner : cornersOf(p)) {
+                indices[corner] += firstVertex[part];
+            }
+        }
+    });
+    TModelMesh mesh;
+    mesh.indices = std::move(indices);
+    mesh.positions = Joined(welded, &TModelMesh::positions);
+    mesh.normals = Joined(welded, &TModelMesh::normals);
+    mesh.texCoords = Joined(welded, &TModelMesh::texCoords);
+    mesh.colours = Joined(welded, &TModelMesh::colours);
+    return mesh;
 }
 
 // Where triangles have vertices of their own, about six corners meet at a place.
@@ -264,22 +405,110 @@ std::size_t ExpectedPlaces(std::size_t corners) {
     return corners / 4;
 }
 
+// The parts' place tables: the first is sized for all places, as it takes them all in the end.
+std::vector<TPlaceTable> PlaceTables(const std::vector<std::size_t>& parts,
+                                     std::size_t expectedPlaces) {
+    std::vector<TPlaceTable> tables(parts.size() - 1);
+    const std::size_t items = std::max<std::size_t>(parts.back(), 1);
+    RunParts(tables.size(), [&](std::size_t part) {
+        tables[part] = TPlaceTable(
+            part == 0 ? expectedPlaces
+                      : std::size_t(double(expectedPlaces) * double(parts[part + 1] - parts[part]) /
+                                    double(items)));
+    });
+    return tables;
+}
+
+TPartsPlan& CurrentPartsPlan() {
+    static TPartsPlan plan{std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4),
+                           100000};
+    return plan;
+}
+
 }  // namespace
+
+TPartsPlan PartsPlan() {
+    return CurrentPartsPlan();
+}
+
+void SetPartsPlan(const TPartsPlan& plan) {
+    CurrentPartsPlan() = plan;
+}
+
+std::vector<std::size_t> SplitIntoParts(std::size_t count) {
+    const TPartsPlan plan = PartsPlan();
+    const std::size_t parts =
+        std::clamp<std::size_t>(count / std::max<std::size_t>(plan.leastItems, 1), 1,
+                                std::max<std::size_t>(plan.threads, 1));
+    std::vector<std::size_t> starts(parts + 1);
+    for (std::size_t part = 0; part <= parts; ++part) {
+        starts[part] = std::size_t(std::uint64_t(count) * part / parts);
+    }
+    return starts;
+}
+
+void RunParts(std::size_t parts, const std::function<void(std::size_t)>& work) {
+    std::vector<std::exception_ptr> failures(parts);
+    const auto guarded = [&](std::size_t part) {
+        try {
+            work(part);
+        } catch (...) {
+            failures[part] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(parts);
+    std::vector<std::size_t> here;
+    for (std::size_t part = 1; part < parts; ++part) {
+        try {
+            threads.emplace_back(guarded, part);
+        } catch (const std::system_error&) {
+            here.push_back(part);  // no thread to be had: this one does the part
+        }
+    }
+    if (parts > 0) {
+        guarded(0);
+    }
+    for (const std::size_t part : here) {
+        guarded(part);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+}
 
 void AddMissingNormals(TModelMesh& mesh, double creaseDegrees) {
     if (!mesh.normals.empty()) {
         return;
     }
-    TPlaceTable places(std::min(mesh.VertexCount(), ExpectedPlaces(mesh.indices.size())));
-    std::vector<std::uint32_t> cornerPlaces(mesh.indices.size());
+    TRawVector<std::uint32_t> cornerPlaces(mesh.indices.size());
+    std::vector<TVec> places;
     {
-        std::vector<std::uint32_t> vertexPlaces(mesh.VertexCount());
-        for (std::size_t v = 0; v < vertexPlaces.size(); ++v) {
-            vertexPlaces[v] = places.PlaceOf(Vertex(mesh.positions, v));
+        const std::vector<std::size_t> parts = SplitIntoParts(mesh.VertexCount());
+        std::vector<TPlaceTable> tables =
+            PlaceTables(parts, std::min(mesh.VertexCount(), ExpectedPlaces(mesh.indices.size())));
+        TRawVector<std::uint32_t> vertexPlaces(mesh.VertexCount());
+        std::vector<std::span<std::uint32_t>> ids;
+        for (std::size_t part = 0; part + 1 < parts.size(); ++part) {
+            ids.emplace_back(vertexPlaces.data() + parts[part], parts[part + 1] - parts[part]);
         }
-        for (std::size_t corner = 0; corner < mesh.indices.size(); ++corner) {
-            cornerPlaces[corner] = vertexPlaces[mesh.indices[corner]];
-        }
+        RunParts(tables.size(), [&](std::size_t part) {
+            for (std::size_t v = parts[part]; v < parts[part + 1]; ++v) {
+                vertexPlaces[v] = tables[part].PlaceOf(Vertex(mesh.positions, v));
+            }
+        });
+        places = JoinPlaces(tables, ids);
+        const std::vector<std::size_t> cornerParts = SplitIntoParts(mesh.indices.size());
+        RunParts(cornerParts.size() - 1, [&](std::size_t part) {
+            for (std::size_t corner = cornerParts[part]; corner < cornerParts[part + 1]; ++corner) {
+                cornerPlaces[corner] = vertexPlaces[mesh.indices[corner]];
+            }
+        });
     }
     // The places hold the positions; the mesh is needed further for texture coordinates and
     // colours only.
@@ -288,7 +517,7 @@ void AddMissingNormals(TModelMesh& mesh, double creaseDegrees) {
         mesh.positions = {};
         mesh.indices = {};
     }
-    TModelMesh welded = SmoothAcrossPlaces(places.Places(), std::move(cornerPlaces),
+    TModelMesh welded = SmoothAcrossPlaces(places, std::move(cornerPlaces),
                                            textured ? &mesh : nullptr, creaseDegrees);
     mesh.positions = std::move(welded.positions);
     mesh.normals = std::move(welded.normals);
@@ -298,39 +527,80 @@ void AddMissingNormals(TModelMesh& mesh, double creaseDegrees) {
 }
 
 struct TCornerMesh::TData {
-    explicit TData(std::size_t corners) : places(ExpectedPlaces(corners)) {
-        cornerPlaces.reserve(corners);
+    // What one thread fills; aligned so that the threads share no cache line.
+    struct alignas(64) TPart {
+        std::size_t start = 0;
+        std::size_t end = 0;  // where the next corner goes
+        std::size_t room = 0;
+    };
+
+    explicit TData(const std::vector<std::size_t>& partStarts) {
+        cornerPlaces.resize(partStarts.back());
+        tables = PlaceTables(partStarts, ExpectedPlaces(partStarts.back()));
+        for (std::size_t part = 0; part + 1 < partStarts.size(); ++part) {
+            parts.push_back({partStarts[part], partStarts[part], partStarts[part + 1]});
+        }
     }
-    TPlaceTable places;
-    std::vector<std::uint32_t> cornerPlaces;
+
+    // Numbers the places over all parts and closes the gaps the parts left in their room.
+    void Join() {
+        std::vector<std::span<std::uint32_t>> ids;
+        for (const TPart& part : parts) {
+            ids.emplace_back(cornerPlaces.data() + part.start, part.end - part.start);
+        }
+        places = JoinPlaces(tables, ids);
+        tables = {};
+        std::size_t end = 0;
+        for (const TPart& part : parts) {
+            if (end != part.start) {
+                std::memmove(cornerPlaces.data() + end, cornerPlaces.data() + part.start,
+                             (part.end - part.start) * sizeof(std::uint32_t));
+            }
+            end += part.end - part.start;
+        }
+        cornerPlaces.resize(end);
+    }
+
+    std::vector<TPart> parts;
+    std::vector<TPlaceTable> tables;
+    TRawVector<std::uint32_t> cornerPlaces;
+    std::vector<TVec> places;
 };
 
-TCornerMesh::TCornerMesh(std::size_t expectedCorners)
-    : data_(std::make_unique<TData>(expectedCorners)) {}
+TCornerMesh::TCornerMesh(std::vector<std::size_t> partStarts)
+    : data_(std::make_unique<TData>(partStarts)) {}
 
 TCornerMesh::~TCornerMesh() = default;
 
-void TCornerMesh::AddCorner(float x, float y, float z) {
-    data_->cornerPlaces.push_back(data_->places.PlaceOf({x, y, z}));
+void TCornerMesh::AddCorners(std::size_t part, std::span<const float> corners) {
+    TData::TPart& own = data_->parts[part];
+    const std::size_t count = std::min(corners.size() / 3, own.room - own.end);
+    data_->tables[part].PlacesOf(corners.first(count * 3), data_->cornerPlaces.data() + own.end);
+    own.end += count;
 }
 
 TModelMesh TCornerMesh::Finish(double creaseDegrees) {
-    return SmoothAcrossPlaces(data_->places.Places(), std::move(data_->cornerPlaces), nullptr,
+    data_->Join();
+    return SmoothAcrossPlaces(data_->places, std::move(data_->cornerPlaces), nullptr,
                               creaseDegrees);
 }
 
 TModelMesh TCornerMesh::FinishWithFacetNormals(std::span<const float> facetNormals) {
+    data_->Join();
     TModelMesh mesh;
-    const std::vector<TVec>& places = data_->places.Places();
-    mesh.positions.reserve(data_->cornerPlaces.size() * 3);
-    mesh.normals.reserve(data_->cornerPlaces.size() * 3);
-    for (std::size_t corner = 0; corner < data_->cornerPlaces.size(); ++corner) {
-        const TVec& p = places[data_->cornerPlaces[corner]];
-        mesh.positions.insert(mesh.positions.end(), p.begin(), p.end());
-        const float* n = &facetNormals[corner / 3 * 3];
-        mesh.normals.insert(mesh.normals.end(), n, n + 3);
-    }
-    mesh.indices.resize(data_->cornerPlaces.size());
-    std::iota(mesh.indices.begin(), mesh.indices.end(), 0u);
+    const std::vector<TVec>& places = data_->places;
+    const TRawVector<std::uint32_t>& cornerPlaces = data_->cornerPlaces;
+    mesh.positions.resize(cornerPlaces.size() * 3);
+    mesh.normals.resize(cornerPlaces.size() * 3);
+    mesh.indices.resize(cornerPlaces.size());
+    const std::vector<std::size_t> parts = SplitIntoParts(cornerPlaces.size());
+    RunParts(parts.size() - 1, [&](std::size_t part) {
+        for (std::size_t corner = parts[part]; corner < parts[part + 1]; ++corner) {
+            const TVec& p = places[cornerPlaces[corner]];
+            std::copy(p.begin(), p.end(), &mesh.positions[corner * 3]);
+            std::copy_n(&facetNormals[corner / 3 * 3], 3, &mesh.normals[corner * 3]);
+            mesh.indices[corner] = std::uint32_t(corner);
+        }
+    });
     return mesh;
 }

@@ -1,6 +1,9 @@
 #include "model/StlReader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +38,23 @@ bool Usable(const float* normal) {
     return length > 1e-6f && std::isfinite(length);
 }
 
+// Reads `size` bytes at `offset`; threads may read one file at once.
+bool ReadAt(int fd, char* buffer, std::size_t size, std::size_t offset) {
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, buffer, size, off_t(offset));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        buffer += got;
+        size -= std::size_t(got);
+        offset += std::size_t(got);
+    }
+    return true;
+}
+
 struct TFileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -64,40 +84,73 @@ std::optional<TModel> ReadBinaryStl(const std::string& path, std::string& error)
     }
     // The caller checked the count against the file's size.
     const std::size_t triangles = LittleEndian32(preamble + kHeaderBytes);
-    TCornerMesh corners(triangles * 3);
+    // Each part of the file is read on a thread of its own, into its own room.
+    const std::vector<std::size_t> parts = SplitIntoParts(triangles);
+    const std::size_t partCount = parts.size() - 1;
+    std::vector<std::size_t> cornerStarts(parts);
+    for (std::size_t& start : cornerStarts) {
+        start *= 3;
+    }
+    TCornerMesh corners(cornerStarts);
     std::vector<float> facetNormals(triangles * 3);
+    // Aligned so that the threads share no cache line.
+    struct alignas(64) TPartRead {
+        std::size_t kept = 0;
+        bool normalsUsable = true;
+        bool whole = true;
+    };
+    std::vector<TPartRead> reads(partCount);
+    const int fd = fileno(file.get());
+    RunParts(partCount, [&](std::size_t part) {
+        TPartRead& read = reads[part];
+        std::vector<char> chunk(kTrianglesPerRead * kTriangleBytes);
+        std::vector<float> keptCorners(kTrianglesPerRead * 9);
+        for (std::size_t first = parts[part]; first < parts[part + 1]; first += kTrianglesPerRead) {
+            const std::size_t count = std::min(kTrianglesPerRead, parts[part + 1] - first);
+            if (!ReadAt(fd, chunk.data(), count * kTriangleBytes,
+                        kPreambleBytes + first * kTriangleBytes)) {
+                read.whole = false;
+                return;
+            }
+            std::size_t keptHere = 0;
+            for (std::size_t t = 0; t < count; ++t) {
+                const char* record = chunk.data() + t * kTriangleBytes;
+                float* corner = &keptCorners[keptHere * 9];
+                for (int k = 0; k < 9; ++k) {
+                    corner[k] = Float(record + 12 + 4 * k);
+                }
+                if (!std::all_of(corner, corner + 9, UsableCoordinate)) {
+                    continue;
+                }
+                float* normal = &facetNormals[(parts[part] + read.kept) * 3];
+                for (int k = 0; k < 3; ++k) {
+                    normal[k] = Float(record + 4 * k);
+                }
+                read.normalsUsable = read.normalsUsable && Usable(normal);
+                ++keptHere;
+                ++read.kept;
+            }
+            corners.AddCorners(part, std::span<const float>(keptCorners.data(), keptHere * 9));
+        }
+    });
     bool normalsUsable = true;
     std::size_t kept = 0;
-    std::vector<char> chunk(kTrianglesPerRead * kTriangleBytes);
-    for (std::size_t first = 0; first < triangles; first += kTrianglesPerRead) {
-        const std::size_t count = std::min(kTrianglesPerRead, triangles - first);
-        if (std::fread(chunk.data(), kTriangleBytes, count, file.get()) != count) {
+    for (std::size_t part = 0; part < partCount; ++part) {
+        if (!reads[part].whole) {
             error = "damaged\t\tthe STL file ends early";
             return std::nullopt;
         }
-        for (std::size_t t = 0; t < count; ++t) {
-            const char* record = chunk.data() + t * kTriangleBytes;
-            float corner[9];
-            for (int k = 0; k < 9; ++k) {
-                corner[k] = Float(record + 12 + 4 * k);
-            }
-            if (!std::all_of(corner, corner + 9, UsableCoordinate)) {
-                continue;
-            }
-            float* normal = &facetNormals[kept * 3];
-            for (int k = 0; k < 3; ++k) {
-                normal[k] = Float(record + 4 * k);
-            }
-            normalsUsable = normalsUsable && Usable(normal);
-            for (int k = 0; k < 9; k += 3) {
-                corners.AddCorner(corner[k], corner[k + 1], corner[k + 2]);
-            }
-            ++kept;
+        normalsUsable = normalsUsable && reads[part].normalsUsable;
+        if (kept != parts[part]) {
+            std::memmove(facetNormals.data() + kept * 3, facetNormals.data() + parts[part] * 3,
+                         reads[part].kept * 3 * sizeof(float));
         }
+        kept += reads[part].kept;
     }
-    facetNormals.resize(kept * 3);
     // One facet without a direction (many writers leave them all zero): normals are made for the
     // whole mesh, as the library does.
+    facetNormals.resize(normalsUsable ? kept * 3 : 0);
+    facetNormals.shrink_to_fit();
     TModelMesh mesh =
         normalsUsable ? corners.FinishWithFacetNormals(facetNormals) : corners.Finish();
     TModel model;

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <new>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -303,6 +307,97 @@ TEST(ModelNormals, HardEdgesStayHardAndSmoothPlacesShareAVertex) {
     EXPECT_EQ(textured.VertexCount(), textured.indices.size());
     EXPECT_EQ(textured.texCoords.size(), textured.VertexCount() * 2);
     EXPECT_GT(LeastAgreement(textured), 0.9f);
+}
+
+// The plan the import splits its work by, for one test.
+class TPartsPlanScope {
+  public:
+    explicit TPartsPlanScope(const TPartsPlan& plan) { SetPartsPlan(plan); }
+    ~TPartsPlanScope() { SetPartsPlan(saved_); }
+    TPartsPlanScope(const TPartsPlanScope&) = delete;
+    TPartsPlanScope& operator=(const TPartsPlanScope&) = delete;
+
+  private:
+    TPartsPlan saved_ = PartsPlan();
+};
+
+// The corners of a few triangles of a binary STL file moved where no coordinate places them.
+QByteArray WithUnplaceableTriangles(QByteArray stl, std::initializer_list<int> triangles) {
+    const float nan = std::nanf("");
+    for (const int t : triangles) {
+        std::memcpy(stl.data() + 84 + t * 50 + 12 + 4, &nan, sizeof nan);
+    }
+    return stl;
+}
+
+// Large files are read and given normals in parts, each on a thread of its own: however the work
+// is split, even in parts of a triangle or a place each, the model is the one read in one part.
+// The files: made normals over shared places (the sphere in STL and PLY, with colours), the file's
+// facet normals, triangles dropped in several parts, and made normals that keep texture
+// coordinates.
+TEST(ModelImport, AFileReadInPartsGivesTheSameModelAsInOnePart) {
+    QTemporaryDir folder;
+    ModelFiles::TMeshArrays coloured = ModelFiles::BumpySphere(3000, false);
+    for (std::size_t v = 0; v < coloured.positions.size() / 3; ++v) {
+        coloured.colours.insert(coloured.colours.end(),
+                                {std::uint8_t(v), std::uint8_t(v / 7), std::uint8_t(v % 5 * 50)});
+    }
+    ModelFiles::TMeshArrays textured = ModelFiles::BumpySphere(3000, true);
+    textured.normals.clear();
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QByteArray sphere = ModelFiles::StlBinary(ModelFiles::BumpySphere(3000, false));
+    const std::pair<const char*, QByteArray> files[] = {
+        {"sphere.stl", sphere},
+        {"facet-normals.stl", ModelFiles::StlBinaryBox(1, true)},
+        {"dropped.stl", WithUnplaceableTriangles(sphere, {0, 1, 1500, 2915})},
+        {"coloured.ply", ModelFiles::PlyBinary(coloured)},
+        {"textured.glb", ModelFiles::Glb(textured, picture)},
+    };
+    const TPartsPlan splits[] = {{2, 1000}, {3, 1}, {7, 1}};
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const std::string path = WriteFile(folder, name, bytes);
+        std::string error;
+        std::optional<TModel> whole;
+        {
+            const TPartsPlanScope onePart({1, 1});
+            whole = ImportModelFile(path, false, error);
+        }
+        ASSERT_TRUE(whole) << error;
+        ASSERT_EQ(whole->meshes.size(), 1u);
+        const TModelMesh& expected = whole->meshes[0];
+        for (const TPartsPlan& split : splits) {
+            SCOPED_TRACE("threads " + std::to_string(split.threads) + ", least items " +
+                         std::to_string(split.leastItems));
+            const TPartsPlanScope inParts(split);
+            const std::optional<TModel> parted = ImportModelFile(path, false, error);
+            ASSERT_TRUE(parted) << error;
+            ASSERT_EQ(parted->meshes.size(), 1u);
+            const TModelMesh& mesh = parted->meshes[0];
+            EXPECT_EQ(mesh.positions, expected.positions);
+            EXPECT_EQ(mesh.normals, expected.normals);
+            EXPECT_EQ(mesh.texCoords, expected.texCoords);
+            EXPECT_EQ(mesh.colours, expected.colours);
+            EXPECT_EQ(mesh.indices, expected.indices);
+            EXPECT_EQ(parted->droppedTriangles, whole->droppedTriangles);
+        }
+    }
+}
+
+// A part that fails (memory running out, say) fails the whole work once the others have ended,
+// rather than ending the program.
+TEST(ModelNormals, AFailedPartFailsTheWorkAfterTheOthersEnd) {
+    std::vector<int> ran(5, 0);
+    EXPECT_THROW(RunParts(ran.size(),
+                          [&](std::size_t part) {
+                              ran[part] = 1;
+                              if (part == 3) {
+                                  throw std::bad_alloc();
+                              }
+                          }),
+                 std::bad_alloc);
+    EXPECT_EQ(ran, std::vector<int>(5, 1));
 }
 
 // Binary STL files are read by our own reader, files with colours by the library: each gives the
