@@ -1,9 +1,7 @@
 #include "model/ModelRenderer.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
-#include <chrono>
+#include <iterator>
 
 namespace {
 
@@ -13,6 +11,8 @@ constexpr double kOverBudget = 1.5;
 constexpr int kFramesOverBeforeCoarser = 2;
 // How much a new measurement counts against the ones before.
 constexpr double kMeasureWeight = 0.5;
+// Software OpenGL's cost until a draw is measured.
+constexpr double kUnmeasuredNsPerTriangle = 100.0;
 
 double Blend(double old, double measured) {
     return old + kMeasureWeight * (measured - old);
@@ -75,12 +75,42 @@ std::vector<std::size_t> TModelRenderer::LevelTriangles() const {
     return triangles;
 }
 
-const TModelBuffers* TModelRenderer::FinestWithin(double triangles) const {
-    if (double(full_.TriangleCount()) <= triangles || levelsIn_ == 0) {
+// A frame costs about a fixed part (the rest of the scene) and a part per triangle: the line
+// through the two measured counts nearest to `triangles`. With one count measured, the unmeasured
+// cost per triangle gives the slope.
+double TModelRenderer::PredictedMs(std::size_t triangles) const {
+    const double unmeasuredSlope = kUnmeasuredNsPerTriangle / 1e6;
+    if (costMs_.empty()) {
+        return double(triangles) * unmeasuredSlope;
+    }
+    auto above = costMs_.lower_bound(triangles);
+    if (above != costMs_.end() && above->first == triangles) {
+        return above->second;
+    }
+    if (costMs_.size() == 1) {
+        const auto& [count, ms] = *costMs_.begin();
+        return std::max(0.0, ms + (double(triangles) - double(count)) * unmeasuredSlope);
+    }
+    if (above == costMs_.end()) {
+        --above;
+    }
+    if (above == costMs_.begin()) {
+        ++above;
+    }
+    const auto below = std::prev(above);
+    // Noise can tilt the line the wrong way: a triangle never costs nothing.
+    const double slope =
+        std::max(unmeasuredSlope / 100,
+                 (above->second - below->second) / (double(above->first) - double(below->first)));
+    return std::max(0.0, below->second + slope * (double(triangles) - double(below->first)));
+}
+
+const TModelBuffers* TModelRenderer::FinestWithin(double milliseconds) const {
+    if (levelsIn_ == 0 || PredictedMs(full_.TriangleCount()) <= milliseconds) {
         return &full_;
     }
     for (std::size_t i = 0; i < levelsIn_; ++i) {
-        if (double(levels_[i].buffers->TriangleCount()) <= triangles) {
+        if (PredictedMs(levels_[i].buffers->TriangleCount()) <= milliseconds) {
             return levels_[i].buffers.get();
         }
     }
@@ -104,8 +134,7 @@ const TModelBuffers& TModelRenderer::Choose(bool moving) {
         return full_;
     }
     if (started || moving_ == nullptr) {
-        const double modelBudgetMs = std::max(0.0, budgetMs_ - otherMs_);
-        moving_ = FinestWithin(modelBudgetMs * 1e6 / nsPerTriangle_);
+        moving_ = FinestWithin(budgetMs_);
         framesOver_ = 0;
     } else if (framesOver_ >= kFramesOverBeforeCoarser) {
         moving_ = CoarserThan(moving_);
@@ -117,25 +146,7 @@ const TModelBuffers& TModelRenderer::Choose(bool moving) {
 void TModelRenderer::Draw(const TModelDrawOptions& options, bool moving) {
     const TModelBuffers& chosen = Choose(moving);
     drawnTriangles_ = chosen.Uploaded() ? chosen.TriangleCount() : 0;
-    if (levels_.empty()) {
-        chosen.Draw(options);
-        return;
-    }
-    // Timed alone: what was drawn before is finished first.
-    glFinish();
-    const auto start = std::chrono::steady_clock::now();
     chosen.Draw(options);
-    glFinish();
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    Measure(took.count(), drawnTriangles_);
-}
-
-void TModelRenderer::Measure(double milliseconds, std::size_t triangles) {
-    modelMs_ = milliseconds;
-    // Too few triangles to tell their cost from the draw's own.
-    if (triangles >= 1000) {
-        nsPerTriangle_ = Blend(nsPerTriangle_, milliseconds * 1e6 / double(triangles));
-    }
 }
 
 void TModelRenderer::SetFrameBudget(double milliseconds) {
@@ -143,11 +154,16 @@ void TModelRenderer::SetFrameBudget(double milliseconds) {
     moving_ = nullptr;
 }
 
+// The whole frame, not the model's draw alone: timing that would need the drawing finished
+// before the model as well, which costs a pass over the view's tiles.
 void TModelRenderer::FrameTook(double milliseconds) {
     if (levels_.empty()) {
         return;
     }
-    otherMs_ = Blend(otherMs_, std::max(0.0, milliseconds - modelMs_));
+    const auto [at, added] = costMs_.try_emplace(drawnTriangles_, milliseconds);
+    if (!added) {
+        at->second = Blend(at->second, milliseconds);
+    }
     if (wasMoving_) {
         framesOver_ = milliseconds > budgetMs_ * kOverBudget ? framesOver_ + 1 : 0;
     }

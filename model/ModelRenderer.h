@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -44,9 +45,9 @@ class TModelRenderer {
         std::unique_ptr<TModelBuffers> buffers;
     };
     const TModelBuffers& Choose(bool moving);
-    const TModelBuffers* FinestWithin(double triangles) const;
+    double PredictedMs(std::size_t triangles) const;
+    const TModelBuffers* FinestWithin(double milliseconds) const;
     const TModelBuffers* CoarserThan(const TModelBuffers* level) const;
-    void Measure(double milliseconds, std::size_t triangles);
 
     std::shared_ptr<const TModelView> model_;
     TModelBuffers full_;
@@ -56,10 +57,9 @@ class TModelRenderer {
     bool failed_ = false;
 
     double budgetMs_ = 33.0 / 2;
-    // Software OpenGL's cost until a frame is measured.
-    double nsPerTriangle_ = 100.0;
-    double otherMs_ = 0.0;
-    double modelMs_ = 0.0;
+    // What a frame of the view with so many of the model's triangles took, blended over the
+    // frames measured.
+    std::map<std::size_t, double> costMs_;
     bool wasMoving_ = false;
     const TModelBuffers* moving_ = nullptr;
     int framesOver_ = 0;

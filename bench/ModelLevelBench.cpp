@@ -1,0 +1,266 @@
+// Large models while the camera moves and at rest: frames of both views with a 1 M and a 10 M
+// triangle bumpy sphere open, beside the bare draw of the full mesh; from the open to the first
+// picture and to the full mesh on screen; the automatic rotation's frames and CPU.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <sys/resource.h>
+
+#include "app/Unit1.h"
+#include "bench/BenchSupport.h"
+#include "camera/Camera.h"
+#include "model/ModelBuffers.h"
+#include "model/ModelImport.h"
+#include "model/ModelLevels.h"
+#include "model/ModelRenderer.h"
+#include "platform/TestHooks.h"
+#include "tests/ModelFiles.h"
+
+namespace {
+
+const char* const kSizeNames[] = {"stl_1M", "stl_10M"};
+const int kTriangles[] = {1000000, 10000000};
+
+// Written once per run, on first use, into a folder removed at the end of the run.
+QString SphereStl(int size) {
+    static QTemporaryDir folder;
+    static std::map<int, QString> written;
+    if (written.count(size) != 0) {
+        return written[size];
+    }
+    const QString path = folder.filePath(QString("bumpy-sphere-%1.stl").arg(kSizeNames[size]));
+    QFile out(path);
+    const QByteArray bytes =
+        ModelFiles::StlBinary(ModelFiles::BumpySphere(kTriangles[size], false));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+        return {};
+    }
+    return written[size] = path;
+}
+
+void Wait(const std::function<bool()>& done, int milliseconds = 600000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+}
+
+bool AllLevelsIn(const TForm1& form) {
+    const TModelRenderer* left = form.ModelRenderer(0);
+    const TModelRenderer* right = form.ModelRenderer(1);
+    if (left == nullptr || right == nullptr) {
+        return false;
+    }
+    const std::size_t levels = LevelTriangleCounts(left->FullTriangles()).size();
+    return left->LevelTriangles().size() == levels && right->LevelTriangles().size() == levels;
+}
+
+// The window with the sphere open and every level in; false when it did not open.
+bool FormWithSphere(TForm1& form, int size) {
+    const QString path = SphereStl(size);
+    if (form.ModelPath() != path) {
+        QSignalSpy opened(&form, &TForm1::ModelOpened);
+        form.OpenModel(path);
+        Wait([&] { return !opened.isEmpty() || !form.ModelLoading(); });
+        if (opened.isEmpty()) {
+            return false;
+        }
+    }
+    Wait([&] { return AllLevelsIn(form); });
+    Wait([&] { return !form.RenderPending(); });
+    return AllLevelsIn(form);
+}
+
+// Both cameras a degree further about the vertical, as a slow drag turns them.
+void TurnCameras(TForm1& form) {
+    for (TCamera* camera : {form.CameraLeft, form.CameraRight}) {
+        camera->RotateAboutAxis(AxisHorizontal, 1.0);
+    }
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+// A frame of both views while the camera turns: each view draws the level that fits the budget.
+static void BM_ModelMovingFrame(benchmark::State& state) {
+    const int size = int(state.range(0));
+    state.SetLabel(kSizeNames[size]);
+    TForm1& form = ShownForm();
+    if (!FormWithSphere(form, size)) {
+        state.SkipWithError("the model did not open");
+        return;
+    }
+    // The level settles within a few frames of measuring.
+    for (int frame = 0; frame < 10; ++frame) {
+        TurnCameras(form);
+        form.FormPaint();
+    }
+    for (auto _ : state) {
+        TurnCameras(form);
+        form.FormPaint();
+    }
+    state.counters["triangles_per_view"] = double(form.ModelRenderer(0)->DrawnTriangles());
+    state.counters["full_triangles"] = double(form.ModelRenderer(0)->FullTriangles());
+}
+BENCHMARK(BM_ModelMovingFrame)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A frame of both views at rest: the full mesh.
+static void BM_ModelStillFrame(benchmark::State& state) {
+    const int size = int(state.range(0));
+    state.SetLabel(kSizeNames[size]);
+    TForm1& form = ShownForm();
+    if (!FormWithSphere(form, size)) {
+        state.SkipWithError("the model did not open");
+        return;
+    }
+    form.FormPaint();
+    for (auto _ : state) {
+        form.FormPaint();
+    }
+    state.counters["triangles_per_view"] = double(form.ModelRenderer(0)->DrawnTriangles());
+}
+BENCHMARK(BM_ModelStillFrame)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// The floor of a still frame: the full mesh's buffers drawn alone in both contexts.
+static void BM_ModelFullDrawFloor(benchmark::State& state) {
+    const int size = int(state.range(0));
+    state.SetLabel(kSizeNames[size]);
+    TForm1& form = ShownForm();
+    std::string error;
+    std::optional<TModel> model = ImportModelFile(SphereStl(size).toStdString(), true, error);
+    if (!model) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const struct {
+        TDeviceContext dc;
+        TRenderingContext rc;
+        TCamera* camera;
+    } views[] = {{form.DCLeft, form.RCLeft, form.CameraLeft},
+                 {form.DCRight, form.RCRight, form.CameraRight}};
+    std::vector<std::unique_ptr<TModelBuffers>> buffers;
+    for (const auto& view : views) {
+        MakeCurrent(view.dc, view.rc);
+        buffers.push_back(std::make_unique<TModelBuffers>());
+        buffers.back()->Upload(ViewOf(*model));
+    }
+    model.reset();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            MakeCurrent(views[i].dc, views[i].rc);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            views[i].camera->ApplyView();
+            buffers[i]->Draw();
+            glFinish();
+            SwapBuffers(views[i].dc);
+        }
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        MakeCurrent(views[i].dc, views[i].rc);
+        buffers[i].reset();
+    }
+}
+BENCHMARK(BM_ModelFullDrawFloor)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// From the open (the importer started) to the first picture of the model in both views, and to
+// the full mesh on screen after it.
+static void BM_ModelOpenToPicture(benchmark::State& state) {
+    const int size = int(state.range(0));
+    state.SetLabel(kSizeNames[size]);
+    const QString path = SphereStl(size);
+    TForm1& form = ShownForm();
+    double firstPicture = 0;
+    double fullMesh = 0;
+    for (auto _ : state) {
+        QSignalSpy opened(&form, &TForm1::ModelOpened);
+        QElapsedTimer took;
+        took.start();
+        form.OpenModel(path);
+        Wait([&] { return !opened.isEmpty() || !form.ModelLoading(); });
+        if (opened.isEmpty()) {
+            state.SkipWithError("the model did not open");
+            return;
+        }
+        const std::uint64_t frames = form.FramesShown();
+        Wait([&] { return form.FramesShown() > frames; });
+        firstPicture = double(took.nsecsElapsed()) / 1e9;
+        Wait([&] {
+            const TModelRenderer* left = form.ModelRenderer(0);
+            const TModelRenderer* right = form.ModelRenderer(1);
+            return left->DrawnTriangles() == left->FullTriangles() &&
+                   right->DrawnTriangles() == right->FullTriangles() && !form.RenderPending();
+        });
+        fullMesh = double(took.nsecsElapsed()) / 1e9;
+        state.PauseTiming();
+        Wait([&] { return AllLevelsIn(form); });
+        state.ResumeTiming();
+    }
+    state.counters["first_picture_s"] = firstPicture;
+    state.counters["full_mesh_s"] = fullMesh;
+}
+BENCHMARK(BM_ModelOpenToPicture)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
+// The automatic rotation about Y for five seconds with the 1 M model open: frames per second
+// and the share of one core the program used.
+static void BM_ModelAutoRotation(benchmark::State& state) {
+    TForm1& form = ShownForm();
+    if (!FormWithSphere(form, 0)) {
+        state.SkipWithError("the model did not open");
+        return;
+    }
+    double fps = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        const std::uint64_t frames = form.FramesShown();
+        const double cpuBefore = CpuSeconds();
+        QElapsedTimer took;
+        took.start();
+        form.AutoRotateY = true;
+        form.Timer1->start();
+        QEventLoop turning;
+        QTimer::singleShot(5000, &turning, &QEventLoop::quit);
+        turning.exec();
+        form.Timer1->stop();
+        form.AutoRotateY = false;
+        const double seconds = double(took.nsecsElapsed()) / 1e9;
+        fps = double(form.FramesShown() - frames) / seconds;
+        cpu = (CpuSeconds() - cpuBefore) / seconds;
+    }
+    state.counters["frames_per_s"] = fps;
+    state.counters["cpu_cores"] = cpu;
+    state.counters["triangles_per_view"] = double(form.ModelRenderer(0)->DrawnTriangles());
+}
+BENCHMARK(BM_ModelAutoRotation)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
