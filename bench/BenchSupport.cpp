@@ -2,16 +2,22 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdlib>
+#include <map>
 #include <memory>
 
 #include "app/Unit1.h"
 #include "model/ModelLoader.h"
 #include "platform/Panel.h"
 #include "platform/TestHooks.h"
+#include "tests/ModelFiles.h"
 
 namespace {
 std::unique_ptr<TForm1> shownForm;
@@ -85,4 +91,29 @@ void PostDragMoves(QWindow* surface, int moves) {
             surface, new QMouseEvent(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
                                      Qt::RightButton, Qt::NoModifier));
     }
+}
+
+QString BumpySphereStl(int triangles) {
+    static QTemporaryDir folder;
+    static std::map<int, QString> written;
+    if (written.count(triangles) != 0) {
+        return written[triangles];
+    }
+    const QString path = folder.filePath(QString("bumpy-sphere-%1.stl").arg(triangles));
+    QProcess writer;
+    writer.start(QCoreApplication::applicationFilePath(),
+                 {"--write-bumpy-sphere", QString::number(triangles), path});
+    if (!writer.waitForFinished(600000) || writer.exitStatus() != QProcess::NormalExit ||
+        writer.exitCode() != 0) {
+        QFile::remove(path);
+        return {};
+    }
+    return written[triangles] = path;
+}
+
+int WriteBumpySphereStl(const char* triangles, const char* path) {
+    const QByteArray bytes =
+        ModelFiles::StlBinary(ModelFiles::BumpySphere(std::atoi(triangles), false));
+    QFile out(QString::fromLocal8Bit(path));
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
 
@@ -34,3 +35,10 @@ class TMoveCounter : public QObject {
 // Posts a right-button drag of `moves` moves at once on `surface` (pressed before, released by
 // the caller), as a quick mouse leaves them waiting.
 void PostDragMoves(QWindow* surface, int moves);
+
+// A bumpy sphere of about `triangles` triangles as binary STL, written once per run by a process of
+// its own (so that this one's memory stays as it was) into a folder removed at the end of the run;
+// empty when it could not be written.
+QString BumpySphereStl(int triangles);
+// `--write-bumpy-sphere TRIANGLES PATH`: that process's work; its exit status.
+int WriteBumpySphereStl(const char* triangles, const char* path);

@@ -1,5 +1,7 @@
 // Models: opening a 1 M-triangle file until it shows, beside the import library's own raw
-// import of it; and a frame with it open, beside a bare draw of the same buffers.
+// import of it; and a frame with it open, beside a bare draw of the same buffers. A picture of a
+// 1 M and a 10 M-triangle file written by the program beside one written by f3d (a peer viewer),
+// and the memory a 10 M-triangle file takes, beside f3d's.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -28,7 +31,9 @@
 #include "camera/Camera.h"
 #include "model/ModelBuffers.h"
 #include "model/ModelImport.h"
+#include "model/ModelLevels.h"
 #include "model/ModelLoader.h"
+#include "model/ModelRenderer.h"
 #include "platform/TestHooks.h"
 #include "tests/ModelFiles.h"
 
@@ -131,7 +136,138 @@ void ResetOwnPeak() {
     }
 }
 
+// Seconds a program takes from its start to its end; -1 when it failed.
+double SecondsOfRun(const QString& program, const QStringList& arguments) {
+    QProcess run;
+    QElapsedTimer clock;
+    clock.start();
+    run.start(program, arguments);
+    if (!run.waitForFinished(600000) || run.exitStatus() != QProcess::NormalExit ||
+        run.exitCode() != 0) {
+        return -1;
+    }
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// The peer viewer's command for a picture of `model` as large as ours (it needs a display: the
+// one the benchmarks run under); empty when it is not installed.
+QStringList F3dPicture(const QString& model, const QString& picture) {
+    const QString f3d = QStandardPaths::findExecutable("f3d");
+    if (f3d.isEmpty()) {
+        return {};
+    }
+    return {f3d, model, "--output", picture, "--resolution", "661,465"};
+}
+
+// Both views hold the model and every level of it.
+bool AllLevelsIn(const TForm1& form) {
+    for (int view = 0; view < 2; ++view) {
+        const TModelRenderer* renderer = form.ModelRenderer(view);
+        if (renderer == nullptr || renderer->LevelTriangles().size() !=
+                                       LevelTriangleCounts(renderer->FullTriangles()).size()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const int kOutputTriangles[] = {1000000, 10000000};
+const char* const kOutputNames[] = {"stl_1M", "stl_10M"};
+
 }  // namespace
+
+// `twincam FILE --output PIC.png` beside `f3d FILE --output PIC.png`, each from its start to its
+// end, in turn; the time is ours, the counters give both and their ratio.
+static void BM_OutputBesideF3d(benchmark::State& state) {
+    const auto size = std::size_t(state.range(0));
+    state.SetLabel(kOutputNames[size]);
+    const QString model = BumpySphereStl(kOutputTriangles[size]);
+    QTemporaryDir pictures;
+    const QStringList f3d = F3dPicture(model, pictures.filePath("f3d.png"));
+    if (model.isEmpty() || f3d.isEmpty()) {
+        state.SkipWithError(model.isEmpty() ? "the model was not written" : "f3d is not installed");
+        return;
+    }
+    double ours = 0;
+    double theirs = 0;
+    for (auto _ : state) {
+        const double twincam = SecondsOfRun(TWINCAM_BINARY_DIR "/twincam",
+                                            {model, "--output", pictures.filePath("twincam.png")});
+        const double peer = SecondsOfRun(f3d.first(), f3d.mid(1));
+        if (twincam < 0 || peer < 0) {
+            state.SkipWithError(twincam < 0 ? "twincam wrote no picture" : "f3d wrote no picture");
+            return;
+        }
+        state.SetIterationTime(twincam);
+        ours += twincam;
+        theirs += peer;
+    }
+    const auto runs = double(state.iterations());
+    state.counters["twincam_s"] = ours / runs;
+    state.counters["f3d_s"] = theirs / runs;
+    state.counters["twincam_per_f3d"] = ours / theirs;
+}
+BENCHMARK(BM_OutputBesideF3d)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK(BM_OutputBesideF3d)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
+
+// The 10 M-triangle file opened five times in a row in the window, each time until both views show
+// it with all its levels. The window's memory after each open (it must not grow), its peak, the
+// importing child's peak alone, and the peak of both: the child ends before the window takes the
+// model, so that is the larger of the window's peak and its memory before the open plus the
+// child's. Beside them f3d's peak writing a picture of the same file.
+static void BM_LargeModelMemory(benchmark::State& state) {
+    const QString model = BumpySphereStl(kOutputTriangles[1]);
+    if (model.isEmpty()) {
+        state.SkipWithError("the model was not written");
+        return;
+    }
+    TForm1& form = ShownForm();
+    double windowPeak = 0;
+    double both = 0;
+    std::vector<double> after;
+    const double childPeak =
+        PeakOfRunMb({TWINCAM_BINARY_DIR "/twincam", TModelLoader::ImportOption(), "--", model});
+    for (auto _ : state) {
+        for (int open = 0; open < 5; ++open) {
+            const double before = OwnMemoryMb("VmRSS");
+            ResetOwnPeak();
+            if (!OpenUntilShown(form, model)) {
+                state.SkipWithError("the model did not open");
+                return;
+            }
+            QElapsedTimer waited;
+            waited.start();
+            while ((!AllLevelsIn(form) || form.RenderPending()) && waited.elapsed() < 600000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            }
+            const double peak = OwnMemoryMb("VmHWM");
+            windowPeak = std::max(windowPeak, peak);
+            both = std::max({both, peak, before + childPeak});
+            after.push_back(OwnMemoryMb("VmRSS"));
+        }
+    }
+    QTemporaryDir pictures;
+    const QStringList f3d = F3dPicture(model, pictures.filePath("f3d.png"));
+    state.counters["window_peak_MB"] = windowPeak;
+    state.counters["child_peak_MB"] = childPeak;
+    state.counters["window_and_child_peak_MB"] = both;
+    state.counters["f3d_peak_MB"] = f3d.isEmpty() ? -1 : PeakOfRunMb(f3d);
+    state.counters["output_peak_MB"] = PeakOfRunMb(
+        {TWINCAM_BINARY_DIR "/twincam", model, "--output", pictures.filePath("twincam.png")});
+    for (std::size_t open = 0; open < after.size(); ++open) {
+        state.counters["after_open_" + std::to_string(open + 1) + "_MB"] = after[open];
+    }
+    state.counters["growth_over_opens_MB"] = after.empty() ? 0 : after.back() - after.front();
+}
+BENCHMARK(BM_LargeModelMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The floor of a load: the library reads the file, no post-processing.
 static void BM_ModelRawImport(benchmark::State& state) {

@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
         Assimp::Importer importer;
         return importer.ReadFile(argv[2], 0) != nullptr ? 0 : 1;
     }
+    if (argc == 4 && std::strcmp(argv[1], "--write-bumpy-sphere") == 0) {
+        return WriteBumpySphereStl(argv[2], argv[3]);
+    }
     // As the program does: the renderer's large blocks stay in the heap.
     TApplication::KeepLargeBlocksInTheHeap();
     TApplication::PrepareEnvironment();
