@@ -295,21 +295,20 @@ class TWelder {
     TModelMesh welded_;
 };
 
-// The parts' arrays one after another, each part's freed as it is copied.
+// The parts' arrays one after another, each part's freed as it is copied. The first part's array
+// takes the others: where it has room to spare (as a grown array often has), nothing more is
+// allocated.
 template <typename T>
 std::vector<T> Joined(std::vector<TModelMesh>& parts, std::vector<T> TModelMesh::*array) {
-    if (parts.size() == 1) {
-        return std::move(parts[0].*array);
-    }
     std::size_t total = 0;
     for (const TModelMesh& part : parts) {
         total += (part.*array).size();
     }
-    std::vector<T> all;
+    std::vector<T> all = std::move(parts[0].*array);
     all.reserve(total);
-    for (TModelMesh& part : parts) {
-        all.insert(all.end(), (part.*array).begin(), (part.*array).end());
-        part.*array = {};
+    for (std::size_t part = 1; part < parts.size(); ++part) {
+        all.insert(all.end(), (parts[part].*array).begin(), (parts[part].*array).end());
+        parts[part].*array = {};
     }
     return all;
 }
