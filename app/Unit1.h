@@ -439,7 +439,7 @@ class TForm1 : public QWidget {
     QTimer* modelWork_ = nullptr;
     // One more frame once the camera rests: the full model instead of a level.
     QTimer* modelRest_ = nullptr;
-    std::size_t handOverSlice_ = std::size_t(16) << 20;
+    std::size_t handOverSlice_ = std::size_t(2) << 20;
     double frameBudgetMs_ = 33.0;
     bool useLevels_ = true;
     // The frame now drawn is one while the camera moves.

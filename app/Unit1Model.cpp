@@ -196,7 +196,7 @@ void TForm1::ShowModel(std::shared_ptr<const TModelView> model, const QString& p
         if (rc != nullptr && MakeCurrent(dc, rc)) {
             *renderer = std::make_unique<TModelRenderer>();
             (*renderer)->SetFrameBudget(frameBudgetMs_ / 2);
-            (*renderer)->BeginUpload(model);
+            (*renderer)->BeginUpload(model, handOverSlice_);
         }
     }
     levelMaker_.reset();
@@ -226,7 +226,7 @@ void TForm1::HandOverSlice() {
     for (const auto& [dc, rc, view] :
          {std::tuple{DCLeft, RCLeft, left}, std::tuple{DCRight, RCRight, right}}) {
         if (view != nullptr && MakeCurrent(dc, rc)) {
-            done = view->UploadSlice(handOverSlice_) && done;
+            done = view->UploadSlice() && done;
             failed = failed || view->Failed();
         }
     }

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -192,7 +193,8 @@ BENCHMARK(BM_ModelFullDrawFloor)
     ->MinTime(2.0);
 
 // From the open (the importer started) to the first picture of the model in both views, and to
-// the full mesh on screen after it.
+// the full mesh on screen after it; and the longest the window did not answer until that first
+// picture (a timer's longest wait for its turn).
 static void BM_ModelOpenToPicture(benchmark::State& state) {
     const int size = int(state.range(0));
     state.SetLabel(kSizeNames[size]);
@@ -200,10 +202,20 @@ static void BM_ModelOpenToPicture(benchmark::State& state) {
     TForm1& form = ShownForm();
     double firstPicture = 0;
     double fullMesh = 0;
+    double longestStall = 0;
     for (auto _ : state) {
         QSignalSpy opened(&form, &TForm1::ModelOpened);
         QElapsedTimer took;
         took.start();
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer ticks;
+        ticks.setInterval(1);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        ticks.start();
         form.OpenModel(path);
         Wait([&] { return !opened.isEmpty() || !form.ModelLoading(); });
         if (opened.isEmpty()) {
@@ -213,6 +225,7 @@ static void BM_ModelOpenToPicture(benchmark::State& state) {
         const std::uint64_t frames = form.FramesShown();
         Wait([&] { return form.FramesShown() > frames; });
         firstPicture = double(took.nsecsElapsed()) / 1e9;
+        ticks.stop();
         Wait([&] {
             const TModelRenderer* left = form.ModelRenderer(0);
             const TModelRenderer* right = form.ModelRenderer(1);
@@ -226,6 +239,7 @@ static void BM_ModelOpenToPicture(benchmark::State& state) {
     }
     state.counters["first_picture_s"] = firstPicture;
     state.counters["full_mesh_s"] = fullMesh;
+    state.counters["longest_stall_ms"] = longestStall;
 }
 BENCHMARK(BM_ModelOpenToPicture)
     ->DenseRange(0, 1)

@@ -159,6 +159,9 @@ std::size_t TModelView::TriangleCount() const {
 
 // Over the vertices that triangles use: an unused stray vertex must not shrink the model.
 TModelBounds TModelView::Bounds() const {
+    if (knownBounds) {
+        return *knownBounds;
+    }
     TModelBounds bounds;
     for (const TModelMeshView& mesh : meshes) {
         for (const std::uint32_t index : mesh.indices) {

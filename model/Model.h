@@ -91,6 +91,8 @@ struct TModelView {
     TModelBounds sourceBounds;
     TUpAxis fileUp = 0;
     std::shared_ptr<const void> keepAlive;
+    // Bounds() worked out before, off the thread that draws: a large model's takes a while.
+    std::optional<TModelBounds> knownBounds;
 
     std::size_t TriangleCount() const;
     TModelBounds Bounds() const;

@@ -15,9 +15,19 @@ namespace {
 constexpr float kAmbientShare = 0.2f;
 constexpr float kDiffuseShare = 0.72f;
 
+constexpr std::uint32_t kNoVertex = ~0u;
+
 template <typename T>
-std::span<const std::uint8_t> BytesOf(std::span<const T> data) {
-    return {reinterpret_cast<const std::uint8_t*>(data.data()), data.size() * sizeof(T)};
+GLuint MakeBuffer(GLenum target, std::span<const T> data) {
+    if (data.empty()) {
+        return 0;
+    }
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(target, buffer);
+    glBufferData(target, GLsizeiptr(data.size_bytes()), data.data(), GL_STATIC_DRAW);
+    glBindBuffer(target, 0);
+    return buffer;
 }
 
 // Vertex colours act as diffuse colour only: they take the diffuse share here.
@@ -65,7 +75,9 @@ void TModelBuffers::Free() {
     meshes_.clear();
     pending_.clear();
     nextPending_ = 0;
-    scaledColours_.clear();
+    sources_.clear();
+    sourceTextures_.clear();
+    localOf_ = {};
     triangles_ = 0;
     if (!textures_.empty()) {
         glDeleteTextures(GLsizei(textures_.size()), textures_.data());
@@ -81,20 +93,11 @@ bool TModelBuffers::Upload(const TModelView& model) {
     return Uploaded();
 }
 
-GLuint TModelBuffers::MakeEmptyBuffer(GLenum target, std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) {
-        return 0;
-    }
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(target, buffer);
-    glBufferData(target, GLsizeiptr(bytes.size()), nullptr, GL_STATIC_DRAW);
-    glBindBuffer(target, 0);
-    pending_.push_back({target, buffer, bytes, 0});
-    return buffer;
-}
-
-bool TModelBuffers::BeginUpload(const TModelView& model, const TModelBuffers* texturesOf) {
+bool TModelBuffers::BeginUpload(const TModelView& model, const TModelBuffers* texturesOf,
+                                std::size_t pieceBytes) {
+    // A triangle's three indices and, in a mesh of shared corners, about half a vertex.
+    const std::size_t pieceIndices =
+        std::max<std::size_t>(1, std::min(pieceBytes, kLargestPieceBytes) / 24) * 3;
     Free();
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -104,28 +107,19 @@ bool TModelBuffers::BeginUpload(const TModelView& model, const TModelBuffers* te
         }
     }
     const std::vector<GLuint>& textures = texturesOf != nullptr ? texturesOf->textures_ : textures_;
-    scaledColours_.reserve(model.meshes.size());
-    for (const TModelMeshView& source : model.meshes) {
-        TMeshBuffers mesh;
-        mesh.positions = MakeEmptyBuffer(GL_ARRAY_BUFFER, BytesOf(source.positions));
-        mesh.normals = MakeEmptyBuffer(GL_ARRAY_BUFFER, BytesOf(source.normals));
-        mesh.texCoords = MakeEmptyBuffer(GL_ARRAY_BUFFER, BytesOf(source.texCoords));
-        scaledColours_.push_back(ScaledColours(source.colours));
-        mesh.colours = MakeEmptyBuffer(
-            GL_ARRAY_BUFFER, BytesOf(std::span<const std::uint8_t>(scaledColours_.back())));
-        mesh.indices = MakeEmptyBuffer(GL_ELEMENT_ARRAY_BUFFER, BytesOf(source.indices));
-        mesh.indexCount = GLsizei(source.indices.size());
-        mesh.colour = source.colour;
-        mesh.specular = source.specular;
-        mesh.shininess = source.shininess;
-        if (source.texture >= 0 && std::size_t(source.texture) < textures.size() &&
-            !source.texCoords.empty()) {
-            mesh.texture = textures[std::size_t(source.texture)];
+    sources_ = model.meshes;
+    for (std::size_t m = 0; m < sources_.size(); ++m) {
+        const TModelMeshView& source = sources_[m];
+        const bool textured = source.texture >= 0 &&
+                              std::size_t(source.texture) < textures.size() &&
+                              !source.texCoords.empty();
+        sourceTextures_.push_back(textured ? textures[std::size_t(source.texture)] : 0);
+        for (std::size_t first = 0; first < source.indices.size(); first += pieceIndices) {
+            pending_.push_back({m, first, std::min(pieceIndices, source.indices.size() - first)});
         }
-        meshes_.push_back(mesh);
     }
     // Out of memory in the driver: draw nothing rather than part of it.
-    if (glGetError() != GL_NO_ERROR) {
+    if (glGetError() != GL_NO_ERROR || pending_.empty()) {
         Free();
         return false;
     }
@@ -135,30 +129,87 @@ bool TModelBuffers::BeginUpload(const TModelView& model, const TModelBuffers* te
 }
 
 bool TModelBuffers::UploadSlice(std::size_t bytes) {
-    std::size_t left = bytes;
-    while (nextPending_ < pending_.size() && left > 0) {
-        TPendingCopy& copy = pending_[nextPending_];
-        const std::size_t size = std::min(left, copy.bytes.size() - copy.done);
-        glBindBuffer(copy.target, copy.buffer);
-        glBufferSubData(copy.target, GLintptr(copy.done), GLsizeiptr(size),
-                        copy.bytes.data() + copy.done);
-        glBindBuffer(copy.target, 0);
-        copy.done += size;
-        left -= size;
-        if (copy.done == copy.bytes.size()) {
-            ++nextPending_;
-        }
+    std::size_t done = 0;
+    while (nextPending_ < pending_.size() && done < bytes) {
+        done += UploadPiece(pending_[nextPending_++]);
     }
     if (glGetError() != GL_NO_ERROR) {
         Free();
         return true;
     }
     if (nextPending_ == pending_.size()) {
-        pending_.clear();
-        nextPending_ = 0;
-        scaledColours_.clear();
+        sources_.clear();
+        localOf_ = {};
+        return true;
     }
-    return pending_.empty();
+    return false;
+}
+
+std::size_t TModelBuffers::UploadPiece(const TPiece& piece) {
+    const TModelMeshView& source = sources_[piece.mesh];
+    TMeshBuffers mesh;
+    mesh.colour = source.colour;
+    mesh.specular = source.specular;
+    mesh.shininess = source.shininess;
+    mesh.texture = sourceTextures_[piece.mesh];
+    mesh.indexCount = GLsizei(piece.indexCount);
+    std::size_t bytes = 0;
+    const auto make = [&bytes](GLenum target, auto data) {
+        bytes += data.size_bytes();
+        return MakeBuffer(target, data);
+    };
+    const auto fill = [&](const TModelMeshView& from) {
+        mesh.positions = make(GL_ARRAY_BUFFER, from.positions);
+        mesh.normals = make(GL_ARRAY_BUFFER, from.normals);
+        mesh.texCoords = make(GL_ARRAY_BUFFER, from.texCoords);
+        const std::vector<std::uint8_t> colours = ScaledColours(from.colours);
+        mesh.colours = make(GL_ARRAY_BUFFER, std::span<const std::uint8_t>(colours));
+        mesh.indices = make(GL_ELEMENT_ARRAY_BUFFER, from.indices);
+    };
+    if (piece.indexCount == source.indices.size()) {
+        fill(source);
+    } else {
+        const TModelMesh own = PieceOf(source, piece);
+        fill({own.positions, own.normals, own.texCoords, own.colours, own.indices});
+    }
+    meshes_.push_back(mesh);
+    return bytes;
+}
+
+// The piece's triangles with vertices of their own, numbered as the triangles first use them.
+TModelMesh TModelBuffers::PieceOf(const TModelMeshView& source, const TPiece& piece) {
+    const std::size_t vertices = source.positions.size() / 3;
+    if (localOf_.size() < vertices) {
+        localOf_.resize(vertices, kNoVertex);
+    }
+    TModelMesh own;
+    own.indices.resize(piece.indexCount);
+    std::vector<std::uint32_t> used;
+    for (std::size_t i = 0; i < piece.indexCount; ++i) {
+        const std::uint32_t vertex = source.indices[piece.firstIndex + i];
+        if (localOf_[vertex] == kNoVertex) {
+            localOf_[vertex] = std::uint32_t(used.size());
+            used.push_back(vertex);
+        }
+        own.indices[i] = localOf_[vertex];
+    }
+    const auto gather = [&used](const auto& from, std::size_t per, auto& to) {
+        if (from.empty()) {
+            return;
+        }
+        to.resize(used.size() * per);
+        for (std::size_t v = 0; v < used.size(); ++v) {
+            std::copy_n(&from[std::size_t(used[v]) * per], per, &to[v * per]);
+        }
+    };
+    gather(source.positions, 3, own.positions);
+    gather(source.normals, 3, own.normals);
+    gather(source.texCoords, 2, own.texCoords);
+    gather(source.colours, 4, own.colours);
+    for (const std::uint32_t vertex : used) {
+        localOf_[vertex] = kNoVertex;
+    }
+    return own;
 }
 
 void TModelBuffers::Draw(const TModelDrawOptions& options) const {

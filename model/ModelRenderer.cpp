@@ -20,9 +20,10 @@ double Blend(double old, double measured) {
 
 }  // namespace
 
-bool TModelRenderer::BeginUpload(std::shared_ptr<const TModelView> model) {
+bool TModelRenderer::BeginUpload(std::shared_ptr<const TModelView> model, std::size_t sliceBytes) {
     model_ = std::move(model);
-    failed_ = !full_.BeginUpload(*model_);
+    sliceBytes_ = sliceBytes;
+    failed_ = !full_.BeginUpload(*model_, nullptr, sliceBytes_);
     return !failed_;
 }
 
@@ -34,21 +35,22 @@ void TModelRenderer::AddLevel(std::shared_ptr<const TModel> level) {
     levels_.push_back(std::move(added));
 }
 
-bool TModelRenderer::UploadSlice(std::size_t bytes) {
+bool TModelRenderer::UploadSlice() {
     if (failed_) {
         return true;
     }
     if (!full_.Uploaded()) {
-        failed_ = full_.UploadSlice(bytes) && !full_.Uploaded();
+        failed_ = full_.UploadSlice(sliceBytes_) && !full_.Uploaded();
         return failed_;
     }
     while (levelsIn_ < levels_.size()) {
         TLevel& level = levels_[levelsIn_];
-        if (level.buffers->Empty() && !level.buffers->BeginUpload(level.view, &full_)) {
+        if (level.buffers->Empty() &&
+            !level.buffers->BeginUpload(level.view, &full_, sliceBytes_)) {
             levels_.erase(levels_.begin() + std::ptrdiff_t(levelsIn_));
             continue;
         }
-        if (!level.buffers->UploadSlice(bytes)) {
+        if (!level.buffers->UploadSlice(sliceBytes_)) {
             return false;
         }
         if (!level.buffers->Uploaded()) {

@@ -14,12 +14,13 @@
 // counts.
 class TModelRenderer {
   public:
-    // Starts the full mesh's upload; the model stays alive in here until it is in.
-    bool BeginUpload(std::shared_ptr<const TModelView> model);
+    // Starts the full mesh's upload, in slices of about `sliceBytes`; the model stays alive in
+    // here until it is in.
+    bool BeginUpload(std::shared_ptr<const TModelView> model, std::size_t sliceBytes);
     // Queues a level behind what is queued; it draws once it is in.
     void AddLevel(std::shared_ptr<const TModel> level);
-    // Copies up to about `bytes` more; true when everything queued is in.
-    bool UploadSlice(std::size_t bytes);
+    // One slice more; true when everything queued is in.
+    bool UploadSlice();
     bool FullUploaded() const { return full_.Uploaded(); }
     bool Failed() const { return failed_; }
 
@@ -55,6 +56,7 @@ class TModelRenderer {
     std::vector<TLevel> levels_;
     std::size_t levelsIn_ = 0;
     bool failed_ = false;
+    std::size_t sliceBytes_ = TModelBuffers::kLargestPieceBytes;
 
     double budgetMs_ = 33.0 / 2;
     // What a frame of the view with so many of the model's triangles took, blended over the

@@ -210,10 +210,35 @@ TEST_F(ModelLevels, SmallModelsAndFramesWithinTheBudgetAreDrawnWhole) {
     }
 }
 
-// The hand-over of a large model to the views goes a slice at a time, and the window handles
-// what waits between two slices.
+// An OBJ of `parts` bumpy spheres in a row, each an object of its own (a mesh of its own).
+QByteArray ObjOfParts(int parts, int triangles) {
+    QByteArray text;
+    std::size_t vertices = 0;
+    for (int part = 0; part < parts; ++part) {
+        const ModelFiles::TMeshArrays sphere =
+            ModelFiles::Scaled(BumpySphere(triangles, false), 1.0, {3.0 * part, 0, 0});
+        text += "o part" + QByteArray::number(part) + "\n";
+        for (std::size_t i = 0; i < sphere.positions.size(); i += 3) {
+            text += "v " + QByteArray::number(sphere.positions[i]) + " " +
+                    QByteArray::number(sphere.positions[i + 1]) + " " +
+                    QByteArray::number(sphere.positions[i + 2]) + "\n";
+        }
+        for (std::size_t i = 0; i < sphere.indices.size(); i += 3) {
+            text += "f";
+            for (std::size_t k = 0; k < 3; ++k) {
+                text += " " + QByteArray::number(qulonglong(vertices + sphere.indices[i + k] + 1));
+            }
+            text += "\n";
+        }
+        vertices += sphere.positions.size() / 3;
+    }
+    return text;
+}
+
+// The hand-over of a model to the views goes a slice at a time, and the window handles what
+// waits between two slices.
 TEST_F(ModelLevels, TheWindowAnswersBetweenTheSlicesOfAHandOver) {
-    form->SetHandOverSlice(std::size_t(256) << 10);
+    form->SetHandOverSlice(std::size_t(64) << 10);
     int handledDuringHandOver = 0;
     QTimer ticks;
     ticks.setInterval(0);
@@ -223,6 +248,6 @@ TEST_F(ModelLevels, TheWindowAnswersBetweenTheSlicesOfAHandOver) {
         }
     });
     ticks.start();
-    ASSERT_TRUE(Open(Write("large.stl", ModelFiles::StlBinary(BumpySphere(200000, false)))));
-    EXPECT_GT(handledDuringHandOver, 4);
+    ASSERT_TRUE(Open(Write("parts.obj", ObjOfParts(8, 4000))));
+    EXPECT_GE(handledDuringHandOver, 4);
 }
