@@ -255,7 +255,10 @@ TModelBounds TModel::Bounds() const {
 }
 
 void FitModel(TModel& model, double edge) {
-    const TModelBounds bounds = model.Bounds();
+    FitModel(model, model.Bounds(), edge);
+}
+
+void FitModel(TModel& model, const TModelBounds& bounds, double edge) {
     if (bounds.empty) {
         return;
     }

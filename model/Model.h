@@ -117,6 +117,8 @@ inline constexpr double kModelFitEdge = 20.0;
 // Moves the model so its bounding box is centred on the origin and scales it uniformly so that the
 // box's longest side is `edge` long. A model without extent is only moved.
 void FitModel(TModel& model, double edge = kModelFitEdge);
+// The same with the model's bounding box already known.
+void FitModel(TModel& model, const TModelBounds& bounds, double edge = kModelFitEdge);
 
 // The model as one block of bytes and back. Reading checks every count against what is left, so
 // bytes from a broken importer give an error, never a wild allocation.

@@ -484,12 +484,40 @@ std::int64_t FileSize(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).size();
 }
 
+// The model's bounding box, each mesh's corners in parts on threads of their own (the box is the
+// same however they are split).
+TModelBounds BoundsInParts(const TModel& model) {
+    TModelBounds all;
+    for (const TModelMesh& mesh : model.meshes) {
+        const std::vector<std::size_t> parts = SplitIntoParts(mesh.indices.size());
+        std::vector<TModelBounds> partBounds(parts.size() - 1);
+        RunParts(partBounds.size(), [&](std::size_t part) {
+            TModelView piece;
+            piece.meshes.emplace_back();
+            piece.meshes.back().positions = mesh.positions;
+            piece.meshes.back().indices =
+                std::span(mesh.indices).subspan(parts[part], parts[part + 1] - parts[part]);
+            partBounds[part] = piece.Bounds();
+        });
+        for (const TModelBounds& bounds : partBounds) {
+            for (std::size_t axis = 0; axis < 3 && !bounds.empty; ++axis) {
+                all.min[axis] =
+                    all.empty ? bounds.min[axis] : std::min(all.min[axis], bounds.min[axis]);
+                all.max[axis] =
+                    all.empty ? bounds.max[axis] : std::max(all.max[axis], bounds.max[axis]);
+            }
+            all.empty = all.empty && bounds.empty;
+        }
+    }
+    return all;
+}
+
 std::optional<TModel> Finished(std::optional<TModel> model, bool fit, std::string& error,
                                std::vector<std::string>& warnings) {
     if (!model) {
         return std::nullopt;
     }
-    model->sourceBounds = model->Bounds();
+    model->sourceBounds = BoundsInParts(*model);
     if (!HasArea(ViewOf(*model))) {
         error = model->endsEarly ? "truncated" : "no-triangles";
         return std::nullopt;
@@ -501,7 +529,7 @@ std::optional<TModel> Finished(std::optional<TModel> model, bool fit, std::strin
         warnings.push_back("dropped\t" + std::to_string(model->droppedTriangles));
     }
     if (fit) {
-        FitModel(*model);
+        FitModel(*model, model->sourceBounds);
     }
     return model;
 }

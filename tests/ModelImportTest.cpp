@@ -331,7 +331,8 @@ QByteArray WithUnplaceableTriangles(QByteArray stl, std::initializer_list<int> t
 }
 
 // Large files are read and given normals in parts, each on a thread of its own: however the work
-// is split, even in parts of a triangle or a place each, the model is the one read in one part.
+// is split, even in parts of a triangle or a place each, the model is the one read in one part, its
+// bounding box and its fit to the wire cube too.
 // The files: made normals over shared places (the sphere in STL and PLY, with colours), the file's
 // facet normals, triangles dropped in several parts, and made normals that keep texture
 // coordinates.
@@ -362,7 +363,7 @@ TEST(ModelImport, AFileReadInPartsGivesTheSameModelAsInOnePart) {
         std::optional<TModel> whole;
         {
             const TPartsPlanScope onePart({1, 1});
-            whole = ImportModelFile(path, false, error);
+            whole = ImportModelFile(path, true, error);
         }
         ASSERT_TRUE(whole) << error;
         ASSERT_EQ(whole->meshes.size(), 1u);
@@ -371,7 +372,7 @@ TEST(ModelImport, AFileReadInPartsGivesTheSameModelAsInOnePart) {
             SCOPED_TRACE("threads " + std::to_string(split.threads) + ", least items " +
                          std::to_string(split.leastItems));
             const TPartsPlanScope inParts(split);
-            const std::optional<TModel> parted = ImportModelFile(path, false, error);
+            const std::optional<TModel> parted = ImportModelFile(path, true, error);
             ASSERT_TRUE(parted) << error;
             ASSERT_EQ(parted->meshes.size(), 1u);
             const TModelMesh& mesh = parted->meshes[0];
@@ -381,6 +382,8 @@ TEST(ModelImport, AFileReadInPartsGivesTheSameModelAsInOnePart) {
             EXPECT_EQ(mesh.colours, expected.colours);
             EXPECT_EQ(mesh.indices, expected.indices);
             EXPECT_EQ(parted->droppedTriangles, whole->droppedTriangles);
+            EXPECT_EQ(parted->sourceBounds.min, whole->sourceBounds.min);
+            EXPECT_EQ(parted->sourceBounds.max, whole->sourceBounds.max);
         }
     }
 }
