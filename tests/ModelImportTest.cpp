@@ -330,12 +330,22 @@ QByteArray WithUnplaceableTriangles(QByteArray stl, std::initializer_list<int> t
     return stl;
 }
 
+// Each triangle of a binary STL file given a facet normal of its own.
+QByteArray WithFacetNormals(QByteArray stl) {
+    const int triangles = int((stl.size() - 84) / 50);
+    for (int t = 0; t < triangles; ++t) {
+        const float normal[3] = {1, float(t), 0};
+        std::memcpy(stl.data() + 84 + t * 50, normal, sizeof normal);
+    }
+    return stl;
+}
+
 // Large files are read and given normals in parts, each on a thread of its own: however the work
 // is split, even in parts of a triangle or a place each, the model is the one read in one part, its
 // bounding box and its fit to the wire cube too.
 // The files: made normals over shared places (the sphere in STL and PLY, with colours), the file's
-// facet normals, triangles dropped in several parts, and made normals that keep texture
-// coordinates.
+// facet normals, triangles dropped in several parts (with and without facet normals), and made
+// normals that keep texture coordinates.
 TEST(ModelImport, AFileReadInPartsGivesTheSameModelAsInOnePart) {
     QTemporaryDir folder;
     ModelFiles::TMeshArrays coloured = ModelFiles::BumpySphere(3000, false);
@@ -352,6 +362,8 @@ TEST(ModelImport, AFileReadInPartsGivesTheSameModelAsInOnePart) {
         {"sphere.stl", sphere},
         {"facet-normals.stl", ModelFiles::StlBinaryBox(1, true)},
         {"dropped.stl", WithUnplaceableTriangles(sphere, {0, 1, 1500, 2915})},
+        {"dropped-facet-normals.stl",
+         WithUnplaceableTriangles(WithFacetNormals(sphere), {0, 1, 1500, 2915})},
         {"coloured.ply", ModelFiles::PlyBinary(coloured)},
         {"textured.glb", ModelFiles::Glb(textured, picture)},
     };
