@@ -629,9 +629,8 @@ void TForm1::FormPaint() {
     skippedFrames_ = 0;
     lastPose_ = CurrentPose();
     // A picture taken is of the full model.
-    modelMoving_ = useLevels_ && !capturing_ && CameraMovedSinceLastFrame(lastPose_);
-    drawnPose_ = lastPose_;
-    freshModel_ = false;
+    const bool moved = TakeViewMotion();
+    modelMoving_ = useLevels_ && !capturing_ && moved;
     if (modelMoving_) {
         modelRest_->start();
     }

@@ -383,11 +383,12 @@ class TForm1 : public QWidget {
     void FreeModelBuffers();
     void DrawModel(TCamera** cameraRef);
     TModelRenderer* RendererOf(TCamera** cameraRef) const;
+    bool ModelLevelShown() const;
     void HandOverSlice();
     void FinishHandOver();
     void DropHandOver();
     bool HandOverReady() const;
-    bool CameraMovedSinceLastFrame(const TFramePose& pose) const;
+    bool TakeViewMotion();
     void RenderViewTimed(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox,
                          TCamera** cameraRef, TMyFont* font, TMyLight* light,
                          TMyMaterial* material);
@@ -444,7 +445,7 @@ class TForm1 : public QWidget {
     bool useLevels_ = true;
     // The frame now drawn is one while the camera moves.
     bool modelMoving_ = false;
-    TFramePose drawnPose_;
+    std::array<std::optional<TMatrix4>, 2> drawnViews_;
     bool freshModel_ = false;
     // How both views draw the model.
     TModelDrawOptions modelOptions_;

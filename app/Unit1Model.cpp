@@ -77,11 +77,8 @@ void TForm1::CreateModelLoader() {
     modelRest_->setSingleShot(true);
     modelRest_->setInterval(kRestMs);
     connect(modelRest_, &QTimer::timeout, this, [this] {
-        for (const TModelRenderer* view : {modelLeft_.get(), modelRight_.get()}) {
-            if (view != nullptr && view->DrewLevel()) {
-                RequestRender();
-                return;
-            }
+        if (ModelLevelShown()) {
+            RequestRender();
         }
     });
     setAcceptDrops(true);
@@ -320,6 +317,11 @@ TModelRenderer* TForm1::RendererOf(TCamera** cameraRef) const {
     return cameraRef == CameraRefLeft ? modelLeft_.get() : modelRight_.get();
 }
 
+bool TForm1::ModelLevelShown() const {
+    return (modelLeft_ != nullptr && modelLeft_->DrewLevel()) ||
+           (modelRight_ != nullptr && modelRight_->DrewLevel());
+}
+
 const TModelRenderer* TForm1::ModelRenderer(int view) const {
     return view == 0 ? modelLeft_.get() : modelRight_.get();
 }
@@ -337,18 +339,6 @@ void TForm1::SetModelFrameBudget(double milliseconds) {
             view->SetFrameBudget(milliseconds / 2);
         }
     }
-}
-
-// A frame drawn while the camera moves, or the first of a model just shown (a large model's
-// level shows first, the full mesh after it).
-bool TForm1::CameraMovedSinceLastFrame(const TFramePose& pose) const {
-    const auto moved = [](const TViewPose& a, const TViewPose& b) {
-        return a.valid != b.valid || a.matrix != b.matrix ||
-               a.pointOfRotation.x != b.pointOfRotation.x ||
-               a.pointOfRotation.y != b.pointOfRotation.y ||
-               a.pointOfRotation.z != b.pointOfRotation.z;
-    };
-    return freshModel_ || moved(pose.left, drawnPose_.left) || moved(pose.right, drawnPose_.right);
 }
 
 void TForm1::CycleModelDisplay() {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "app/Unit1.h"
 #include "camera/Camera.h"
@@ -117,6 +118,10 @@ std::optional<TVector3> TForm1::ScenePointAt(TPanel* panel, int x, int y) {
 }
 
 bool TForm1::PickPointOfRotation(TPanel* panel, int x, int y) {
+    // The point is picked on the full model, not on the level a moving frame left.
+    if (ModelLevelShown()) {
+        FormPaint();
+    }
     const std::optional<TVector3> point = ScenePointAt(panel, x, y);
     if (!point) {
         return false;
@@ -313,4 +318,31 @@ QString TForm1::SaveViews() {
     std::fputs((line + "\n").toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     return path;
+}
+
+// A frame that shows the scene from elsewhere than the frame before (a new point of rotation
+// alone moves nothing), or the first of a model just shown: a large model's level shows first,
+// the full mesh after it. Notes this frame's views for the next.
+bool TForm1::TakeViewMotion() {
+    bool moved = std::exchange(freshModel_, false);
+    const TCamera* cameras[] = {CameraLeft, CameraRight};
+    for (std::size_t view = 0; view < 2; ++view) {
+        const TCamera* camera = cameras[view];
+        std::optional<TMatrix4> now;
+        if (camera != nullptr && camera->Valid) {
+            now = DrawingModelview(*camera);
+        }
+        const std::optional<TMatrix4>& before = drawnViews_[view];
+        if (now.has_value() != before.has_value()) {
+            moved = true;
+        } else if (now) {
+            for (std::size_t i = 0; i < 16; ++i) {
+                // Rounding of a point of rotation set in place is no motion.
+                moved = moved ||
+                        std::abs((*now)[i] - (*before)[i]) > 1e-9 * (1 + std::abs((*before)[i]));
+            }
+        }
+        drawnViews_[view] = now;
+    }
+    return moved;
 }

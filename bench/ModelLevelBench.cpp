@@ -278,3 +278,30 @@ static void BM_ModelAutoRotation(benchmark::State& state) {
     state.counters["triangles_per_view"] = double(form.ModelRenderer(0)->DrawnTriangles());
 }
 BENCHMARK(BM_ModelAutoRotation)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Making the levels off the window's thread: the coarsest first, made fast, then all of them.
+static void BM_ModelLevelsMade(benchmark::State& state) {
+    const int size = int(state.range(0));
+    state.SetLabel(kSizeNames[size]);
+    std::string error;
+    const std::optional<TModel> model = ImportModelFile(SphereStl(size).toStdString(), true, error);
+    if (!model) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const TModelView view = ViewOf(*model);
+    double coarsest = 0;
+    for (auto _ : state) {
+        QElapsedTimer took;
+        took.start();
+        benchmark::DoNotOptimize(SimplifiedModel(view, kCoarsestLevelTriangles, true));
+        coarsest = double(took.nsecsElapsed()) / 1e9;
+        benchmark::DoNotOptimize(MakeModelLevels(view));
+    }
+    state.counters["coarsest_s"] = coarsest;
+}
+BENCHMARK(BM_ModelLevelsMade)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);

@@ -204,7 +204,8 @@ TModel SimplifiedModel(const TModelView& model, std::size_t triangles, bool fast
 std::vector<TModel> MakeModelLevels(const TModelView& model) {
     std::vector<TModel> levels;
     for (const std::size_t count : LevelTriangleCounts(model.TriangleCount())) {
-        levels.push_back(Simplified(model, count, false));
+        const TModelView finer = levels.empty() ? model : ViewOf(levels.back());
+        levels.push_back(Simplified(finer, count, false));
     }
     return levels;
 }
@@ -217,12 +218,21 @@ TLevelMaker::~TLevelMaker() {
     thread_.join();
 }
 
+// The coarsest first, made fast from the full mesh: it is what a moving frame needs most, and
+// it lets a large model show soon. Then the finest from the full mesh, and each next one from the
+// one before it, a quarter of the work each.
 void TLevelMaker::Make(const TModelView& model) {
     const std::vector<std::size_t> counts = LevelTriangleCounts(model.TriangleCount());
-    // The coarsest first, and fast: it is what a moving frame needs most, and what shows first.
+    std::shared_ptr<const TModel> finer;
     for (std::size_t i = counts.size(); i-- > 0 && !cancelled_;) {
-        auto level =
-            std::make_shared<const TModel>(Simplified(model, counts[i], i + 1 == counts.size()));
+        const bool coarsest = i + 1 == counts.size();
+        const std::size_t count = coarsest ? counts.back() : counts[counts.size() - 2 - i];
+        auto level = std::make_shared<const TModel>(coarsest || finer == nullptr
+                                                        ? Simplified(model, count, coarsest)
+                                                        : Simplified(ViewOf(*finer), count, false));
+        if (!coarsest) {
+            finer = level;
+        }
         const std::lock_guard lock(mutex_);
         made_.push_back(std::move(level));
     }

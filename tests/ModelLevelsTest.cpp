@@ -4,12 +4,14 @@
 
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "app/Unit1.h"
+#include "camera/Camera.h"
 #include "model/ModelLevels.h"
 #include "model/ModelLoader.h"
 #include "model/ModelRenderer.h"
@@ -191,6 +193,17 @@ TEST_F(ModelLevels, MovingDrawsALevelAndRestTheFullMeshAsWithoutLevels) {
     form->UseModelLevels(true);
     Turn();
     EXPECT_GT(DifferentPixels(restLeft, FrontBuffer(form->DCLeft, form->RCLeft)), 0);
+
+    // A double click right after a moving frame picks its point on the full mesh.
+    ASSERT_TRUE(form->ModelRenderer(0)->DrewLevel());
+    const TVector3 before = form->CameraLeft->PointOfRotation;
+    QWindow* surface = ViewWindow(form->DCLeft);
+    QTest::mouseDClick(surface, Qt::LeftButton, {},
+                       surface->geometry().center() - surface->geometry().topLeft());
+    EXPECT_FALSE(form->CameraLeft->PointOfRotation.x == before.x &&
+                 form->CameraLeft->PointOfRotation.y == before.y &&
+                 form->CameraLeft->PointOfRotation.z == before.z);
+    EXPECT_EQ(Drawn(0), Full());
 }
 
 // A model too small for levels, and a large one whose frame fits the budget, are drawn whole
