@@ -3,6 +3,7 @@
 // picture and to the full mesh on screen; the automatic rotation's frames and CPU.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
+#include <meshoptimizer.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,7 +17,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <string>
 
 #include <sys/resource.h>
@@ -305,3 +308,71 @@ BENCHMARK(BM_ModelLevelsMade)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// The full 1 M mesh drawn alone in both views, its triangles in the file's order, in the order
+// meshoptimizer's vertex cache optimisation gives, shuffled (a badly ordered file), and shuffled
+// then optimised: what ordering the full mesh would win.
+static void BM_ModelTriangleOrder(benchmark::State& state) {
+    const char* const kOrders[] = {"file", "optimised", "shuffled", "shuffled_optimised"};
+    const int order = int(state.range(0));
+    state.SetLabel(kOrders[order]);
+    TForm1& form = ShownForm();
+    std::string error;
+    std::optional<TModel> model = ImportModelFile(SphereStl(0).toStdString(), true, error);
+    if (!model) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (TModelMesh& mesh : model->meshes) {
+        std::vector<std::uint32_t>& indices = mesh.indices;
+        if (order >= 2) {
+            std::vector<std::size_t> triangles(indices.size() / 3);
+            std::iota(triangles.begin(), triangles.end(), 0);
+            std::shuffle(triangles.begin(), triangles.end(), std::mt19937(1));
+            std::vector<std::uint32_t> shuffled;
+            shuffled.reserve(indices.size());
+            for (const std::size_t t : triangles) {
+                shuffled.insert(shuffled.end(), &indices[t * 3], &indices[t * 3 + 3]);
+            }
+            indices = std::move(shuffled);
+        }
+        if (order % 2 == 1) {
+            meshopt_optimizeVertexCache(indices.data(), indices.data(), indices.size(),
+                                        mesh.VertexCount());
+        }
+        state.counters["acmr"] =
+            meshopt_analyzeVertexCache(indices.data(), indices.size(), mesh.VertexCount(), 16, 0, 0)
+                .acmr;
+    }
+    const struct {
+        TDeviceContext dc;
+        TRenderingContext rc;
+        TCamera* camera;
+    } views[] = {{form.DCLeft, form.RCLeft, form.CameraLeft},
+                 {form.DCRight, form.RCRight, form.CameraRight}};
+    std::vector<std::unique_ptr<TModelBuffers>> buffers;
+    for (const auto& view : views) {
+        MakeCurrent(view.dc, view.rc);
+        buffers.push_back(std::make_unique<TModelBuffers>());
+        buffers.back()->Upload(ViewOf(*model));
+    }
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            MakeCurrent(views[i].dc, views[i].rc);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            views[i].camera->ApplyView();
+            buffers[i]->Draw();
+            glFinish();
+            SwapBuffers(views[i].dc);
+        }
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        MakeCurrent(views[i].dc, views[i].rc);
+        buffers[i].reset();
+    }
+}
+BENCHMARK(BM_ModelTriangleOrder)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);

@@ -1,5 +1,6 @@
 #include "model/ModelImport.h"
 
+#include "model/ModelLevels.h"
 #include "model/ModelNormals.h"
 #include "model/PlyReader.h"
 #include "model/StlReader.h"
@@ -531,6 +532,7 @@ std::optional<TModel> Finished(std::optional<TModel> model, bool fit, std::strin
     if (fit) {
         FitModel(*model, model->sourceBounds);
     }
+    OrderBadlyOrderedMeshes(*model);
     return model;
 }
 

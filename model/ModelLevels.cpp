@@ -182,7 +182,27 @@ TModel Simplified(const TModelView& model, std::size_t triangles, bool fast) {
     return level;
 }
 
+// Transformed vertices per triangle in a cache of this size: about 0.7 for a well ordered mesh,
+// 1 for rows of a grid, 3 for triangles in random order.
+constexpr unsigned kCacheSize = 16;
+constexpr float kBadOrder = 1.5f;
+constexpr std::size_t kSmallestOrdered = 10000;
+
 }  // namespace
+
+void OrderBadlyOrderedMeshes(TModel& model) {
+    for (TModelMesh& mesh : model.meshes) {
+        std::vector<std::uint32_t>& indices = mesh.indices;
+        if (indices.size() / 3 < kSmallestOrdered ||
+            meshopt_analyzeVertexCache(indices.data(), indices.size(), mesh.VertexCount(),
+                                       kCacheSize, 0, 0)
+                    .acmr <= kBadOrder) {
+            continue;
+        }
+        meshopt_optimizeVertexCache(indices.data(), indices.data(), indices.size(),
+                                    mesh.VertexCount());
+    }
+}
 
 std::vector<std::size_t> LevelTriangleCounts(std::size_t triangles) {
     std::vector<std::size_t> counts;

@@ -20,6 +20,12 @@ inline constexpr std::size_t kCoarsestLevelTriangles = 16000;
 // Each level has about this share of the triangles of the one finer than it.
 inline constexpr double kLevelShare = 0.25;
 
+// Puts the triangles of a mesh whose order wastes the vertex cache (a file that lists them at
+// random draws at less than half the speed) into an order that reuses it. A mesh in a good order
+// is left as it is: its frames stay the same to the pixel (the order decides between triangles
+// of the same depth).
+void OrderBadlyOrderedMeshes(TModel& model);
+
 // How many triangles each level of a model of `triangles` may have, the finest first; none for a
 // small model.
 std::vector<std::size_t> LevelTriangleCounts(std::size_t triangles);

@@ -41,6 +41,9 @@ bool TModelRenderer::UploadSlice() {
     }
     if (!full_.Uploaded()) {
         failed_ = full_.UploadSlice(sliceBytes_) && !full_.Uploaded();
+        if (full_.Uploaded()) {
+            model_.reset();  // the arrays live on in the buffers
+        }
         return failed_;
     }
     while (levelsIn_ < levels_.size()) {
@@ -58,6 +61,8 @@ bool TModelRenderer::UploadSlice() {
             levels_.erase(levels_.begin() + std::ptrdiff_t(levelsIn_));
             continue;
         }
+        level.view = {};
+        level.model.reset();
         // Kept finest first among the levels in.
         std::sort(levels_.begin(), levels_.begin() + std::ptrdiff_t(levelsIn_ + 1),
                   [](const TLevel& a, const TLevel& b) {

@@ -14,8 +14,8 @@
 // counts.
 class TModelRenderer {
   public:
-    // Starts the full mesh's upload, in slices of about `sliceBytes`; the model stays alive in
-    // here until it is in.
+    // Starts the full mesh's upload, in slices of about `sliceBytes`; the model is kept until it
+    // is in, a level's arrays until that level is in.
     bool BeginUpload(std::shared_ptr<const TModelView> model, std::size_t sliceBytes);
     // Queues a level behind what is queued; it draws once it is in.
     void AddLevel(std::shared_ptr<const TModel> level);

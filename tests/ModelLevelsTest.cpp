@@ -1,6 +1,7 @@
 // Large models stay fluid: coarser levels while the camera moves, the full mesh at rest, and an
 // open handed to the views in slices.
 #include <gtest/gtest.h>
+#include <meshoptimizer.h>
 
 #include <QTest>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 
 #include "app/Unit1.h"
 #include "camera/Camera.h"
@@ -125,6 +127,42 @@ TEST(ModelLevelsMade, NeverMoreTrianglesThanAsked) {
             EXPECT_GT(level.TriangleCount(), asked / 3);
         }
     }
+}
+
+// A mesh whose triangles come at random is put in an order that reuses the vertex cache, with
+// the same triangles; a mesh in a good order keeps its order, so its frames stay the same.
+TEST(ModelLevelsMade, OnlyABadlyOrderedMeshIsOrderedAnew) {
+    TModel model;
+    model.meshes.push_back(MeshOf(BumpySphere(40000, false)));
+    model.meshes.push_back(model.meshes.back());
+    std::vector<std::uint32_t>& shuffled = model.meshes[1].indices;
+    std::mt19937 random(1);
+    for (std::size_t t = shuffled.size() / 3; t-- > 1;) {
+        const std::size_t other = std::uniform_int_distribution<std::size_t>(0, t)(random);
+        std::swap_ranges(&shuffled[t * 3], &shuffled[t * 3 + 3], &shuffled[other * 3]);
+    }
+    const TModel before = model;
+    OrderBadlyOrderedMeshes(model);
+    EXPECT_EQ(model.meshes[0].indices, before.meshes[0].indices);
+    const auto cornersOf = [](const std::vector<std::uint32_t>& indices) {
+        std::vector<std::array<std::uint32_t, 3>> triangles;
+        for (std::size_t i = 0; i < indices.size(); i += 3) {
+            std::array<std::uint32_t, 3> t{indices[i], indices[i + 1], indices[i + 2]};
+            std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+            triangles.push_back(t);
+        }
+        std::sort(triangles.begin(), triangles.end());
+        return triangles;
+    };
+    EXPECT_NE(model.meshes[1].indices, before.meshes[1].indices);
+    EXPECT_EQ(cornersOf(model.meshes[1].indices), cornersOf(before.meshes[1].indices));
+    const auto reuse = [](const TModelMesh& mesh) {
+        return meshopt_analyzeVertexCache(mesh.indices.data(), mesh.indices.size(),
+                                          mesh.VertexCount(), 16, 0, 0)
+            .acmr;
+    };
+    EXPECT_GT(reuse(before.meshes[1]), 2.0f);
+    EXPECT_LT(reuse(model.meshes[1]), 1.0f);
 }
 
 namespace {
