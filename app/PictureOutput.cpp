@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <clocale>
 #include <cstring>
 #include <memory>
@@ -130,6 +131,7 @@ int WritePicture(const TPictureRequest& request) {
         form->Timer1->stop();
         // One picture, always of the full model: levels would only cost time.
         form->UseModelLevels(false);
+        form->SetHandOverSlice(SIZE_MAX);
         if (!form->SkyBoxReport.isEmpty()) {
             SayOnStandardError(form->SkyBoxReport);
         }

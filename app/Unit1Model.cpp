@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include <malloc.h>
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -34,6 +35,8 @@ constexpr int kProgressHeight = 14;
 constexpr int kNoticeMs = 6000;
 // Once the camera has not moved for this long, the full model replaces the level.
 constexpr int kRestMs = 150;
+// Above this, a model shown is freed before the next one goes into the views.
+constexpr std::size_t kMostTrianglesOfTwoModels = 2000000;
 
 }  // namespace
 
@@ -185,6 +188,13 @@ void TForm1::ChooseModel() {
 void TForm1::ShowModel(std::shared_ptr<const TModelView> model, const QString& path) {
     MarkStartup("model-read");
     DropHandOver();
+    // Two large models at once would hold the memory of both: the one shown gives way first.
+    if (model_ != nullptr &&
+        model_->TriangleCount() + model->TriangleCount() > kMostTrianglesOfTwoModels) {
+        FreeModelBuffers();
+        model_.reset();
+        RequestRender();
+    }
     handOver_ = std::make_unique<THandOver>();
     handOver_->path = path;
     handOver_->model = model;
@@ -259,7 +269,7 @@ bool TForm1::HandOverReady() const {
 void TForm1::FinishHandOver() {
     MarkStartup("model-uploaded");
     std::unique_ptr<THandOver> handOver = std::move(handOver_);
-    const bool reloaded = model_ != nullptr && handOver->path == modelPath_;
+    const bool reloaded = !modelPath_.isEmpty() && handOver->path == modelPath_;
     FreeModelBuffers();
     modelLeft_ = std::move(handOver->left);
     modelRight_ = std::move(handOver->right);
@@ -307,10 +317,15 @@ void TForm1::ReportModelFailure(const QString& path, const QString& reason) {
 }
 
 void TForm1::FreeModelBuffers() {
+    if (modelLeft_ == nullptr && modelRight_ == nullptr) {
+        return;
+    }
     MakeCurrentIfBuilt(DCLeft, RCLeft);
     modelLeft_.reset();
     MakeCurrentIfBuilt(DCRight, RCRight);
     modelRight_.reset();
+    // The heap keeps large freed blocks for the frames' sake; a model's go back to the system.
+    malloc_trim(0);
 }
 
 TModelRenderer* TForm1::RendererOf(TCamera** cameraRef) const {

@@ -8,9 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,28 +30,14 @@
 #include "model/ModelLevels.h"
 #include "model/ModelRenderer.h"
 #include "platform/TestHooks.h"
-#include "tests/ModelFiles.h"
 
 namespace {
 
 const char* const kSizeNames[] = {"stl_1M", "stl_10M"};
 const int kTriangles[] = {1000000, 10000000};
 
-// Written once per run, on first use, into a folder removed at the end of the run.
 QString SphereStl(int size) {
-    static QTemporaryDir folder;
-    static std::map<int, QString> written;
-    if (written.count(size) != 0) {
-        return written[size];
-    }
-    const QString path = folder.filePath(QString("bumpy-sphere-%1.stl").arg(kSizeNames[size]));
-    QFile out(path);
-    const QByteArray bytes =
-        ModelFiles::StlBinary(ModelFiles::BumpySphere(kTriangles[size], false));
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-        return {};
-    }
-    return written[size] = path;
+    return BumpySphereStl(kTriangles[size]);
 }
 
 void Wait(const std::function<bool()>& done, int milliseconds = 600000) {
