@@ -8,7 +8,6 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include <malloc.h>
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -324,8 +323,6 @@ void TForm1::FreeModelBuffers() {
     modelLeft_.reset();
     MakeCurrentIfBuilt(DCRight, RCRight);
     modelRight_.reset();
-    // The heap keeps large freed blocks for the frames' sake; a model's go back to the system.
-    malloc_trim(0);
 }
 
 TModelRenderer* TForm1::RendererOf(TCamera** cameraRef) const {

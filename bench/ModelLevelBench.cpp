@@ -187,6 +187,12 @@ static void BM_ModelOpenToPicture(benchmark::State& state) {
     state.SetLabel(kSizeNames[size]);
     const QString path = SphereStl(size);
     TForm1& form = ShownForm();
+    // A model shown before draws its full mesh once it rests: not part of this open.
+    Wait([&] {
+        const TModelRenderer* left = form.ModelRenderer(0);
+        return left == nullptr ||
+               (left->DrawnTriangles() == left->FullTriangles() && !form.RenderPending());
+    });
     double firstPicture = 0;
     double fullMesh = 0;
     double longestStall = 0;
