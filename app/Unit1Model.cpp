@@ -207,7 +207,7 @@ void TForm1::ShowModel(std::shared_ptr<const TModelView> model, const QString& p
     }
     levelMaker_.reset();
     if (useLevels_ && !LevelTriangleCounts(model->TriangleCount()).empty()) {
-        levelMaker_ = std::make_unique<TLevelMaker>(model);
+        levelMaker_ = std::make_unique<TLevelMaker>(std::move(model));
     }
     modelWork_->start();
     HandOverSlice();

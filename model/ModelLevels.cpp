@@ -162,7 +162,7 @@ TModel Simplified(const TModelView& model, std::size_t triangles, bool fast) {
     level.sourceBounds = model.sourceBounds;
     level.fileUp = model.fileUp;
     for (const TModelMeshView& mesh : model.meshes) {
-        const std::size_t target = std::size_t(double(mesh.indices.size() / 3) * share);
+        const std::size_t target = std::size_t(double(mesh.indices.size()) / 3.0 * share);
         if (target == 0) {
             continue;
         }
