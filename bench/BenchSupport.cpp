@@ -1,5 +1,8 @@
 #include "bench/BenchSupport.h"
 
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,8 +15,11 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "app/Unit1.h"
+#include "camera/Camera.h"
+#include "model/ModelBuffers.h"
 #include "model/ModelLoader.h"
 #include "platform/Panel.h"
 #include "platform/TestHooks.h"
@@ -116,4 +122,34 @@ int WriteBumpySphereStl(const char* triangles, const char* path) {
         ModelFiles::StlBinary(ModelFiles::BumpySphere(std::atoi(triangles), false));
     QFile out(QString::fromLocal8Bit(path));
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? 0 : 1;
+}
+
+// Draws the model's full mesh alone in both views, as fast as it goes: the floor of a frame.
+void DrawAloneInBothViews(benchmark::State& state, TForm1& form, const TModel& model) {
+    const struct {
+        TDeviceContext dc;
+        TRenderingContext rc;
+        TCamera* camera;
+    } views[] = {{form.DCLeft, form.RCLeft, form.CameraLeft},
+                 {form.DCRight, form.RCRight, form.CameraRight}};
+    std::vector<std::unique_ptr<TModelBuffers>> buffers;
+    for (const auto& view : views) {
+        MakeCurrent(view.dc, view.rc);
+        buffers.push_back(std::make_unique<TModelBuffers>());
+        buffers.back()->Upload(ViewOf(model));
+    }
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            MakeCurrent(views[i].dc, views[i].rc);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            views[i].camera->ApplyView();
+            buffers[i]->Draw();
+            glFinish();
+            SwapBuffers(views[i].dc);
+        }
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        MakeCurrent(views[i].dc, views[i].rc);
+        buffers[i].reset();
+    }
 }

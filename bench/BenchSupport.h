@@ -5,9 +5,13 @@
 
 #include <cstdint>
 
+namespace benchmark {
+class State;
+}
 class QEvent;
 class QWindow;
 class TForm1;
+struct TModel;
 
 // One shown main window at its designed size (timer stopped), shared by the benchmarks.
 TForm1& ShownForm();
@@ -42,3 +46,7 @@ void PostDragMoves(QWindow* surface, int moves);
 QString BumpySphereStl(int triangles);
 // `--write-bumpy-sphere TRIANGLES PATH`: that process's work; its exit status.
 int WriteBumpySphereStl(const char* triangles, const char* path);
+
+// Draws the model's full mesh alone in both views of the window, once an iteration: the floor of
+// a frame with that model.
+void DrawAloneInBothViews(benchmark::State& state, TForm1& form, const TModel& model);

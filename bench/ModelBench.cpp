@@ -384,29 +384,6 @@ static void BM_BareModelDraw(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const struct {
-        TDeviceContext dc;
-        TRenderingContext rc;
-    } views[] = {{form.DCLeft, form.RCLeft}, {form.DCRight, form.RCRight}};
-    std::vector<std::unique_ptr<TModelBuffers>> buffers;
-    for (const auto& view : views) {
-        MakeCurrent(view.dc, view.rc);
-        buffers.push_back(std::make_unique<TModelBuffers>());
-        buffers.back()->Upload(ViewOf(*model));
-    }
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < 2; ++i) {
-            MakeCurrent(views[i].dc, views[i].rc);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            form.CameraLeft->ApplyView();
-            buffers[i]->Draw();
-            glFinish();
-            SwapBuffers(views[i].dc);
-        }
-    }
-    for (std::size_t i = 0; i < 2; ++i) {
-        MakeCurrent(views[i].dc, views[i].rc);
-        buffers[i].reset();
-    }
+    DrawAloneInBothViews(state, form, *model);
 }
 BENCHMARK(BM_BareModelDraw)->Unit(benchmark::kMillisecond)->UseRealTime();

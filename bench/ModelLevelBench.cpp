@@ -145,33 +145,7 @@ static void BM_ModelFullDrawFloor(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const struct {
-        TDeviceContext dc;
-        TRenderingContext rc;
-        TCamera* camera;
-    } views[] = {{form.DCLeft, form.RCLeft, form.CameraLeft},
-                 {form.DCRight, form.RCRight, form.CameraRight}};
-    std::vector<std::unique_ptr<TModelBuffers>> buffers;
-    for (const auto& view : views) {
-        MakeCurrent(view.dc, view.rc);
-        buffers.push_back(std::make_unique<TModelBuffers>());
-        buffers.back()->Upload(ViewOf(*model));
-    }
-    model.reset();
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < 2; ++i) {
-            MakeCurrent(views[i].dc, views[i].rc);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            views[i].camera->ApplyView();
-            buffers[i]->Draw();
-            glFinish();
-            SwapBuffers(views[i].dc);
-        }
-    }
-    for (std::size_t i = 0; i < 2; ++i) {
-        MakeCurrent(views[i].dc, views[i].rc);
-        buffers[i].reset();
-    }
+    DrawAloneInBothViews(state, form, *model);
 }
 BENCHMARK(BM_ModelFullDrawFloor)
     ->DenseRange(0, 1)
@@ -334,32 +308,7 @@ static void BM_ModelTriangleOrder(benchmark::State& state) {
             meshopt_analyzeVertexCache(indices.data(), indices.size(), mesh.VertexCount(), 16, 0, 0)
                 .acmr;
     }
-    const struct {
-        TDeviceContext dc;
-        TRenderingContext rc;
-        TCamera* camera;
-    } views[] = {{form.DCLeft, form.RCLeft, form.CameraLeft},
-                 {form.DCRight, form.RCRight, form.CameraRight}};
-    std::vector<std::unique_ptr<TModelBuffers>> buffers;
-    for (const auto& view : views) {
-        MakeCurrent(view.dc, view.rc);
-        buffers.push_back(std::make_unique<TModelBuffers>());
-        buffers.back()->Upload(ViewOf(*model));
-    }
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < 2; ++i) {
-            MakeCurrent(views[i].dc, views[i].rc);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            views[i].camera->ApplyView();
-            buffers[i]->Draw();
-            glFinish();
-            SwapBuffers(views[i].dc);
-        }
-    }
-    for (std::size_t i = 0; i < 2; ++i) {
-        MakeCurrent(views[i].dc, views[i].rc);
-        buffers[i].reset();
-    }
+    DrawAloneInBothViews(state, form, *model);
 }
 BENCHMARK(BM_ModelTriangleOrder)
     ->DenseRange(0, 3)
