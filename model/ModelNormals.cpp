@@ -566,7 +566,7 @@ struct TCornerMesh::TData {
     std::vector<TVec> places;
 };
 
-TCornerMesh::TCornerMesh(std::vector<std::size_t> partStarts)
+TCornerMesh::TCornerMesh(const std::vector<std::size_t>& partStarts)
     : data_(std::make_unique<TData>(partStarts)) {}
 
 TCornerMesh::~TCornerMesh() = default;

@@ -41,7 +41,7 @@ void AddMissingNormals(TModelMesh& mesh, double creaseDegrees = kCreaseAngleDegr
 // and, last, the end of the room); a part may leave some of its room unused.
 class TCornerMesh {
   public:
-    explicit TCornerMesh(std::vector<std::size_t> partStarts);
+    explicit TCornerMesh(const std::vector<std::size_t>& partStarts);
     ~TCornerMesh();
     TCornerMesh(const TCornerMesh&) = delete;
     TCornerMesh& operator=(const TCornerMesh&) = delete;
