@@ -34,6 +34,8 @@ constexpr int kProgressHeight = 14;
 constexpr int kNoticeMs = 6000;
 // Once the camera has not moved for this long, the full model replaces the level.
 constexpr int kRestMs = 150;
+// How often a view looks for a level made, while it has nothing else to upload.
+constexpr int kLevelWaitMs = 10;
 // Above this, a model shown is freed before the next one goes into the views.
 constexpr std::size_t kMostTrianglesOfTwoModels = 2000000;
 
@@ -209,7 +211,7 @@ void TForm1::ShowModel(std::shared_ptr<const TModelView> model, const QString& p
     if (useLevels_ && !LevelTriangleCounts(model->TriangleCount()).empty()) {
         levelMaker_ = std::make_unique<TLevelMaker>(std::move(model));
     }
-    modelWork_->start();
+    modelWork_->start(0);
     HandOverSlice();
 }
 
@@ -247,7 +249,10 @@ void TForm1::HandOverSlice() {
     if (done && handOver_ == nullptr && (levelMaker_ == nullptr || levelMaker_->Finished())) {
         modelWork_->stop();
         levelMaker_.reset();
+        return;
     }
+    // Nothing to copy until the next level is made: look again a moment later, not at once.
+    modelWork_->setInterval(done ? kLevelWaitMs : 0);
 }
 
 // The full mesh in both views, and the first level too where one is made: a large model's
