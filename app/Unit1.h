@@ -186,6 +186,8 @@ class TForm1 : public QWidget {
     // views fits this budget; at rest, whole. Off (`--output`), every frame draws it whole.
     void SetModelFrameBudget(double milliseconds);
     void UseModelLevels(bool use) { useLevels_ = use; }
+    // How long the camera must rest before the full model replaces the level (150 ms).
+    void SetModelRestDelay(int milliseconds);
     // A view's model renderer, null without a model: 0 the left view, 1 the right one.
     const TModelRenderer* ModelRenderer(int view) const;
     // How much of an opened model each step of its hand-over to the views copies into each.

@@ -349,6 +349,10 @@ void TForm1::DrawModel(TCamera** cameraRef) {
     }
 }
 
+void TForm1::SetModelRestDelay(int milliseconds) {
+    modelRest_->setInterval(milliseconds);
+}
+
 void TForm1::SetModelFrameBudget(double milliseconds) {
     frameBudgetMs_ = milliseconds;
     for (TModelRenderer* view : {modelLeft_.get(), modelRight_.get()}) {

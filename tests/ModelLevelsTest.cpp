@@ -205,6 +205,8 @@ TEST_F(ModelLevels, MovingDrawsALevelAndRestTheFullMeshAsWithoutLevels) {
     }
     OpenWithLevels(Write("checks.glb", ModelFiles::Glb(BumpySphere(200000, true), checks)));
     form->SetModelFrameBudget(0.001);
+    // The moving frames are looked at before the camera counts as resting, however slow the run.
+    form->SetModelRestDelay(60000);
     const auto red = [](TRgb p) { return p.r > std::max(p.g, p.b) + 40; };
     const auto blue = [](TRgb p) { return p.b > std::max(p.r, p.g) + 40; };
     for (int turn = 0; turn < 3; ++turn) {
@@ -219,6 +221,7 @@ TEST_F(ModelLevels, MovingDrawsALevelAndRestTheFullMeshAsWithoutLevels) {
             EXPECT_GT(moving.Count(blue), 2000);
         }
     }
+    form->SetModelRestDelay(150);
     ASSERT_TRUE(QTest::qWaitFor([&] { return AtRest(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenderPending(); }));
     const FrontBuffer restLeft(form->DCLeft, form->RCLeft);
@@ -229,6 +232,7 @@ TEST_F(ModelLevels, MovingDrawsALevelAndRestTheFullMeshAsWithoutLevels) {
     EXPECT_EQ(DifferentPixels(restRight, FrontBuffer(form->DCRight, form->RCRight)), 0);
     // The levels differ from the full mesh where it shows at all.
     form->UseModelLevels(true);
+    form->SetModelRestDelay(60000);
     Turn();
     EXPECT_GT(DifferentPixels(restLeft, FrontBuffer(form->DCLeft, form->RCLeft)), 0);
 
