@@ -131,7 +131,6 @@ int WritePicture(const TPictureRequest& request) {
         form->Timer1->stop();
         // One picture, always of the full model: levels would only cost time.
         form->UseModelLevels(false);
-        form->SetHandOverSlice(SIZE_MAX);
         if (!form->SkyBoxReport.isEmpty()) {
             SayOnStandardError(form->SkyBoxReport);
         }

@@ -531,6 +531,7 @@ void TForm1::FormDestroy() {
     if (modelWork_ != nullptr) {
         modelWork_->stop();
         modelRest_->stop();
+        partialWork_->stop();
     }
     DropHandOver();
     levelMaker_.reset();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/CameraPlacement.h"
+#include "app/SceneView.h"
 #include "camera/Camera.h"
 #include "camera/Util.h"
 #include "model/Model.h"
@@ -66,6 +67,9 @@ class TForm1 : public QWidget {
 
     void InitCameraVectors();
     void DrawScene(TSkyBox* skyBox, TCamera** cameraRef, TMyFont* font);
+    // The scene up to the model, and after it.
+    void DrawSceneBeforeModel(TSkyBox* skyBox, TCamera** cameraRef);
+    void DrawSceneAfterModel(TMyFont* font, TCamera** cameraRef);
     // The labels of the axes through the point of rotation (or, with object, of the axes
     // through the object's point) in the chosen language, as the font's byte codes.
     static std::array<QByteArray, 3> AxisLabels(bool object);
@@ -188,10 +192,16 @@ class TForm1 : public QWidget {
     void UseModelLevels(bool use) { useLevels_ = use; }
     // How long the camera must rest before the full model replaces the level (150 ms).
     void SetModelRestDelay(int milliseconds);
+    // Both views with the full model at once, whatever it costs (a pick; a frame at rest
+    // without parts).
+    void DrawWholeFrame();
+    // A frame at rest is being drawn in parts, in some view, and shows once complete.
+    bool PartialFramePending() const;
+    // How long one part of such a frame draws before the event loop turns again (16 ms); 0
+    // draws the least part.
+    void SetPartialFrameTime(int milliseconds) { partialFrameMs_ = milliseconds; }
     // A view's model renderer, null without a model: 0 the left view, 1 the right one.
     const TModelRenderer* ModelRenderer(int view) const;
-    // How much of an opened model each step of its hand-over to the views copies into each.
-    void SetHandOverSlice(std::size_t bytes) { handOverSlice_ = bytes; }
     QProgressBar* LoadProgress() const { return loadProgress_; }
     // Says `text` (one line) once on standard error and shows it for a few seconds just below the
     // views, not in a box: for what the user should know but need not answer. Lines said while
@@ -239,40 +249,44 @@ class TForm1 : public QWidget {
     QLabel* InfoLine = nullptr;
     QTimer* Timer1 = nullptr;
 
+    // What each view owns; the fields below name parts of them.
+    TSceneView ViewLeft;
+    TSceneView ViewRight;
+
     // Fields.
-    TCamera* CameraLeft = nullptr;
-    TCamera* CameraRight = nullptr;
-    TCamera** CameraRefLeft = nullptr;
-    TCamera** CameraRefRight = nullptr;
+    TCamera*& CameraLeft = ViewLeft.camera;
+    TCamera*& CameraRight = ViewRight.camera;
+    TCamera**& CameraRefLeft = ViewLeft.cameraRef;
+    TCamera**& CameraRefRight = ViewRight.cameraRef;
     TVector3 StartEye{};
     TVector3 StartPointOfRotation{};
     TVector3 StartUp{};
-    TMyFont* FontLeft = nullptr;
-    TMyFont* FontRight = nullptr;
-    TRenderingContext RCLeft = nullptr;
-    TDeviceContext DCLeft = nullptr;
-    TRenderingContext RCRight = nullptr;
-    TDeviceContext DCRight = nullptr;
+    TMyFont*& FontLeft = ViewLeft.font;
+    TMyFont*& FontRight = ViewRight.font;
+    TRenderingContext& RCLeft = ViewLeft.rc;
+    TDeviceContext& DCLeft = ViewLeft.dc;
+    TRenderingContext& RCRight = ViewRight.rc;
+    TDeviceContext& DCRight = ViewRight.dc;
     double ZNear = 0.0;
     double ZFar = 0.0;
     double FovY = 0.0;
-    double AspectLeft = 0.0;
-    double AspectRight = 0.0;
-    TSkyBox* SkyBoxLeft = nullptr;
-    TSkyBox* SkyBoxRight = nullptr;
+    double& AspectLeft = ViewLeft.aspect;
+    double& AspectRight = ViewRight.aspect;
+    TSkyBox*& SkyBoxLeft = ViewLeft.skyBox;
+    TSkyBox*& SkyBoxRight = ViewRight.skyBox;
     std::uint32_t LastGLError = 0;
     GLUquadric* Quadric = nullptr;
     bool AutoRotateX = false;
     bool AutoRotateY = false;
     bool AutoRotateZ = false;
-    TMyLight* LightLeft = nullptr;
-    TMyLight* LightRight = nullptr;
-    TMyMaterial* MaterialLeft = nullptr;
-    TMyMaterial* MaterialRight = nullptr;
-    TMyLight** LightRefLeft = nullptr;
-    TMyLight** LightRefRight = nullptr;
-    TMyMaterial** MaterialRefLeft = nullptr;
-    TMyMaterial** MaterialRefRight = nullptr;
+    TMyLight*& LightLeft = ViewLeft.light;
+    TMyLight*& LightRight = ViewRight.light;
+    TMyMaterial*& MaterialLeft = ViewLeft.material;
+    TMyMaterial*& MaterialRight = ViewRight.material;
+    TMyLight**& LightRefLeft = ViewLeft.lightRef;
+    TMyLight**& LightRefRight = ViewRight.lightRef;
+    TMyMaterial**& MaterialRefLeft = ViewLeft.materialRef;
+    TMyMaterial**& MaterialRefRight = ViewRight.materialRef;
 
     // The folder the views' sky boxes come from, and what was wrong with every folder tried
     // when none held a usable sky box, or with the places passed over that held part of one
@@ -371,8 +385,7 @@ class TForm1 : public QWidget {
     };
     TFramePose CurrentPose() const;
     void PlaceLightsAs(const TFramePose& pose);
-    void PlaceLightAs(TDeviceContext dc, TRenderingContext rc, const TViewPose& view, int mode,
-                      TMyLight* light, TMyMaterial* material);
+    void PlaceLightAs(TSceneView& target, const TViewPose& view, int mode);
     bool Hidden() const;
     void RenderRequested();
     void CaptureBackBuffer(TDeviceContext dc);
@@ -391,9 +404,19 @@ class TForm1 : public QWidget {
     void DropHandOver();
     bool HandOverReady() const;
     bool TakeViewMotion();
-    void RenderViewTimed(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox,
-                         TCamera** cameraRef, TMyFont* font, TMyLight* light,
-                         TMyMaterial* material);
+    void RenderViewTimed(TSceneView& view);
+    bool BeginFrame(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox, TCamera** cameraRef,
+                    TMyLight* light, TMyMaterial* material);
+    void EndFrame(TDeviceContext dc, TCamera** cameraRef, TMyFont* font, TMyLight* light,
+                  TMyMaterial* material);
+    void StartPartialFrames();
+    bool BeginPartialFrame(TSceneView& view);
+    void PartialFrameSlice();
+    void ContinuePartialFrame(TSceneView& view);
+    void AbandonPartialFrame(TSceneView& view);
+    static void KeepDepth(TSceneView& view);
+    std::array<TSceneView*, 2> Views() { return {&ViewLeft, &ViewRight}; }
+    std::array<const TSceneView*, 2> Views() const { return {&ViewLeft, &ViewRight}; }
     // The shown model's bounds as the views draw it (turned up), none without a model.
     std::optional<TModelBounds> ShownModelBounds() const;
     void UpdateTitle();
@@ -425,29 +448,26 @@ class TForm1 : public QWidget {
     TModelLoader* modelLoader_ = nullptr;
     std::shared_ptr<const TModelView> model_;
     QString modelPath_;
-    // Each view's OpenGL objects of the model, made in its own context, and its levels.
-    std::unique_ptr<TModelRenderer> modelLeft_;
-    std::unique_ptr<TModelRenderer> modelRight_;
-    // An opened model on its way into the views, a slice at a time; the model shown stays until
-    // it is in.
+    // An opened model on its way into the views (each view's part in its `handOver`), a slice
+    // at a time; the model shown stays until it is in.
     struct THandOver {
         std::shared_ptr<const TModelView> model;
         QString path;
-        std::unique_ptr<TModelRenderer> left;
-        std::unique_ptr<TModelRenderer> right;
     };
     std::unique_ptr<THandOver> handOver_;
     // Makes the levels of the newest model, handed over or shown.
     std::unique_ptr<TLevelMaker> levelMaker_;
     QTimer* modelWork_ = nullptr;
-    // One more frame once the camera rests: the full model instead of a level.
+    // Once the camera rests, the full model instead of a level, drawn in parts.
     QTimer* modelRest_ = nullptr;
-    std::size_t handOverSlice_ = std::size_t(2) << 20;
+    QTimer* partialWork_ = nullptr;
+    // The next frame draws the full model at once (a pick).
+    bool wholeFrame_ = false;
+    int partialFrameMs_ = 16;
     double frameBudgetMs_ = 33.0;
     bool useLevels_ = true;
     // The frame now drawn is one while the camera moves.
     bool modelMoving_ = false;
-    std::array<std::optional<TMatrix4>, 2> drawnViews_;
     bool freshModel_ = false;
     // How both views draw the model.
     TModelDrawOptions modelOptions_;

@@ -81,10 +81,15 @@ void TForm1::CreateModelLoader() {
     modelRest_->setSingleShot(true);
     modelRest_->setInterval(kRestMs);
     connect(modelRest_, &QTimer::timeout, this, [this] {
-        if (ModelLevelShown()) {
-            RequestRender();
+        // Input waiting starts a motion of its own.
+        if (ModelLevelShown() && !RenderPending()) {
+            RunGuarded([this] { StartPartialFrames(); });
         }
     });
+    partialWork_ = new QTimer(this);
+    partialWork_->setInterval(0);
+    connect(partialWork_, &QTimer::timeout, this,
+            [this] { RunGuarded([this] { PartialFrameSlice(); }); });
     setAcceptDrops(true);
     for (TPanel* panel : {Panel1, Panel2}) {
         connect(panel, &TPanel::FilesDropped, this, &TForm1::OpenDroppedFiles);
@@ -199,12 +204,13 @@ void TForm1::ShowModel(std::shared_ptr<const TModelView> model, const QString& p
     handOver_ = std::make_unique<THandOver>();
     handOver_->path = path;
     handOver_->model = model;
-    for (const auto& [dc, rc, renderer] : {std::tuple{DCLeft, RCLeft, &handOver_->left},
-                                           std::tuple{DCRight, RCRight, &handOver_->right}}) {
-        if (rc != nullptr && MakeCurrent(dc, rc)) {
-            *renderer = std::make_unique<TModelRenderer>();
-            (*renderer)->SetFrameBudget(frameBudgetMs_ / 2);
-            (*renderer)->BeginUpload(model, handOverSlice_);
+    // Both views draw the same arrays.
+    const std::shared_ptr<const TModelArrays> arrays = MakeModelArrays(model);
+    for (TSceneView* view : Views()) {
+        if (view->rc != nullptr && MakeCurrent(view->dc, view->rc)) {
+            view->handOver = std::make_unique<TModelRenderer>();
+            view->handOver->SetFrameBudget(frameBudgetMs_ / 2);
+            view->handOver->BeginUpload(arrays);
         }
     }
     levelMaker_.reset();
@@ -218,24 +224,26 @@ void TForm1::ShowModel(std::shared_ptr<const TModelView> model, const QString& p
 // One slice into each view: first the full mesh of a model handed over, then the levels as they
 // are made. Between slices the window answers.
 void TForm1::HandOverSlice() {
-    TModelRenderer* left = handOver_ != nullptr ? handOver_->left.get() : modelLeft_.get();
-    TModelRenderer* right = handOver_ != nullptr ? handOver_->right.get() : modelRight_.get();
+    const auto rendererOf = [this](TSceneView* view) {
+        return handOver_ != nullptr ? view->handOver.get() : view->model.get();
+    };
     if (levelMaker_ != nullptr) {
         for (const std::shared_ptr<const TModel>& level : levelMaker_->Take()) {
-            for (TModelRenderer* view : {left, right}) {
-                if (view != nullptr) {
-                    view->AddLevel(level);
+            const std::shared_ptr<const TModelArrays> arrays = MakeModelArrays(level);
+            for (TSceneView* view : Views()) {
+                if (TModelRenderer* renderer = rendererOf(view)) {
+                    renderer->AddLevel(arrays);
                 }
             }
         }
     }
     bool done = true;
     bool failed = false;
-    for (const auto& [dc, rc, view] :
-         {std::tuple{DCLeft, RCLeft, left}, std::tuple{DCRight, RCRight, right}}) {
-        if (view != nullptr && MakeCurrent(dc, rc)) {
-            done = view->UploadSlice() && done;
-            failed = failed || view->Failed();
+    for (TSceneView* view : Views()) {
+        TModelRenderer* renderer = rendererOf(view);
+        if (renderer != nullptr && MakeCurrent(view->dc, view->rc)) {
+            done = renderer->UploadSlice() && done;
+            failed = failed || renderer->Failed();
         }
     }
     if (handOver_ != nullptr && failed) {
@@ -258,12 +266,13 @@ void TForm1::HandOverSlice() {
 // The full mesh in both views, and the first level too where one is made: a large model's
 // first frame shows that level.
 bool TForm1::HandOverReady() const {
-    for (const TModelRenderer* view : {handOver_->left.get(), handOver_->right.get()}) {
-        if (view == nullptr) {
+    for (const TSceneView* view : Views()) {
+        const TModelRenderer* renderer = view->handOver.get();
+        if (renderer == nullptr) {
             continue;
         }
-        if (!view->FullUploaded() || (levelMaker_ != nullptr && !levelMaker_->Finished() &&
-                                      view->LevelTriangles().empty())) {
+        if (!renderer->FullUploaded() || (levelMaker_ != nullptr && !levelMaker_->Finished() &&
+                                          renderer->LevelTriangles().empty())) {
             return false;
         }
     }
@@ -275,8 +284,9 @@ void TForm1::FinishHandOver() {
     std::unique_ptr<THandOver> handOver = std::move(handOver_);
     const bool reloaded = !modelPath_.isEmpty() && handOver->path == modelPath_;
     FreeModelBuffers();
-    modelLeft_ = std::move(handOver->left);
-    modelRight_ = std::move(handOver->right);
+    for (TSceneView* view : Views()) {
+        view->model = std::move(view->handOver);
+    }
     model_ = std::move(handOver->model);
     modelPath_ = handOver->path;
     // A file read again keeps the axis the user turned it to.
@@ -296,15 +306,15 @@ void TForm1::FinishHandOver() {
     emit ModelOpened(modelPath_);
 }
 
-// Each view's buffers go in its own context.
+// Each view's textures go in its own context.
 void TForm1::DropHandOver() {
     if (handOver_ == nullptr) {
         return;
     }
-    MakeCurrentIfBuilt(DCLeft, RCLeft);
-    handOver_->left.reset();
-    MakeCurrentIfBuilt(DCRight, RCRight);
-    handOver_->right.reset();
+    for (TSceneView* view : Views()) {
+        MakeCurrentIfBuilt(view->dc, view->rc);
+        view->handOver.reset();
+    }
     handOver_.reset();
     levelMaker_.reset();
 }
@@ -321,26 +331,28 @@ void TForm1::ReportModelFailure(const QString& path, const QString& reason) {
 }
 
 void TForm1::FreeModelBuffers() {
-    if (modelLeft_ == nullptr && modelRight_ == nullptr) {
-        return;
+    for (TSceneView* view : Views()) {
+        AbandonPartialFrame(*view);
+        if (view->model != nullptr) {
+            MakeCurrentIfBuilt(view->dc, view->rc);
+            view->model.reset();
+        }
     }
-    MakeCurrentIfBuilt(DCLeft, RCLeft);
-    modelLeft_.reset();
-    MakeCurrentIfBuilt(DCRight, RCRight);
-    modelRight_.reset();
 }
 
 TModelRenderer* TForm1::RendererOf(TCamera** cameraRef) const {
-    return cameraRef == CameraRefLeft ? modelLeft_.get() : modelRight_.get();
+    return cameraRef == CameraRefLeft ? ViewLeft.model.get() : ViewRight.model.get();
 }
 
 bool TForm1::ModelLevelShown() const {
-    return (modelLeft_ != nullptr && modelLeft_->DrewLevel()) ||
-           (modelRight_ != nullptr && modelRight_->DrewLevel());
+    const auto views = Views();
+    return std::any_of(views.begin(), views.end(), [](const TSceneView* view) {
+        return view->model != nullptr && view->model->DrewLevel();
+    });
 }
 
 const TModelRenderer* TForm1::ModelRenderer(int view) const {
-    return view == 0 ? modelLeft_.get() : modelRight_.get();
+    return view == 0 ? ViewLeft.model.get() : ViewRight.model.get();
 }
 
 void TForm1::DrawModel(TCamera** cameraRef) {
@@ -355,9 +367,9 @@ void TForm1::SetModelRestDelay(int milliseconds) {
 
 void TForm1::SetModelFrameBudget(double milliseconds) {
     frameBudgetMs_ = milliseconds;
-    for (TModelRenderer* view : {modelLeft_.get(), modelRight_.get()}) {
-        if (view != nullptr) {
-            view->SetFrameBudget(milliseconds / 2);
+    for (TSceneView* view : Views()) {
+        if (view->model != nullptr) {
+            view->model->SetFrameBudget(milliseconds / 2);
         }
     }
 }

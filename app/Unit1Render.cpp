@@ -7,6 +7,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "app/StartupTrace.h"
 #include "app/Unit1.h"
 #include "camera/Camera.h"
@@ -42,15 +44,21 @@ void TForm1::FormPaint() {
     }
     skippedFrames_ = 0;
     lastPose_ = CurrentPose();
-    // A picture taken is of the full model.
-    const bool moved = TakeViewMotion();
-    modelMoving_ = useLevels_ && !capturing_ && moved;
-    if (modelMoving_) {
-        modelRest_->start();
+    TakeViewMotion();
+    // Whatever changed, a large model shows a level first and its full mesh once all rests,
+    // drawn in parts; a picture taken, a pick and a frame without levels are of the full model.
+    const bool whole = !useLevels_ || capturing_ || wholeFrame_;
+    modelMoving_ = !whole;
+    for (TSceneView* view : Views()) {
+        AbandonPartialFrame(*view);
     }
-    RenderViewTimed(DCLeft, RCLeft, SkyBoxLeft, CameraRefLeft, FontLeft, LightLeft, MaterialLeft);
-    RenderViewTimed(DCRight, RCRight, SkyBoxRight, CameraRefRight, FontRight, LightRight,
-                    MaterialRight);
+    RenderViewTimed(ViewLeft);
+    RenderViewTimed(ViewRight);
+    if (ModelLevelShown()) {
+        modelRest_->start();
+    } else {
+        modelRest_->stop();
+    }
     if (IsExposed(DCLeft) && IsExposed(DCRight)) {
         if (++framesShown_ == 1) {
             MarkStartup("first-frame");
@@ -62,6 +70,12 @@ void TForm1::FormPaint() {
     if (FCameraProperties != nullptr && FCameraProperties->isVisible()) {
         FCameraProperties->ShowCameras();
     }
+}
+
+void TForm1::DrawWholeFrame() {
+    wholeFrame_ = true;
+    const auto done = qScopeGuard([this] { wholeFrame_ = false; });
+    FormPaint();
 }
 
 void TForm1::RequestRender() {
@@ -112,17 +126,18 @@ TForm1::TFramePose TForm1::CurrentPose() const {
 }
 
 void TForm1::PlaceLightsAs(const TFramePose& pose) {
-    PlaceLightAs(DCLeft, RCLeft, pose.left, pose.lightMode, LightLeft, MaterialLeft);
-    PlaceLightAs(DCRight, RCRight, pose.right, pose.lightMode, LightRight, MaterialRight);
+    PlaceLightAs(ViewLeft, pose.left, pose.lightMode);
+    PlaceLightAs(ViewRight, pose.right, pose.lightMode);
 }
 
 // Places a view's light and material where a frame of this pose leaves them (RenderView's
 // steps 3 and 8).
-void TForm1::PlaceLightAs(TDeviceContext dc, TRenderingContext rc, const TViewPose& view, int mode,
-                          TMyLight* light, TMyMaterial* material) {
-    if (!view.valid || rc == nullptr || !MakeCurrent(dc, rc)) {
+void TForm1::PlaceLightAs(TSceneView& target, const TViewPose& view, int mode) {
+    if (!view.valid || target.rc == nullptr || !MakeCurrent(target.dc, target.rc)) {
         return;
     }
+    TMyLight* light = target.light;
+    TMyMaterial* material = target.material;
     glMatrixMode(GL_MODELVIEW);
     if (mode == 0) {
         glPushMatrix();
@@ -140,30 +155,36 @@ void TForm1::PlaceLightAs(TDeviceContext dc, TRenderingContext rc, const TViewPo
 }
 
 // The view's model renderer learns from the whole frame what the rest of the scene costs.
-void TForm1::RenderViewTimed(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox,
-                             TCamera** cameraRef, TMyFont* font, TMyLight* light,
-                             TMyMaterial* material) {
+void TForm1::RenderViewTimed(TSceneView& view) {
     QElapsedTimer took;
     took.start();
-    RenderView(dc, rc, skyBox, cameraRef, font, light, material);
-    if (TModelRenderer* renderer = RendererOf(cameraRef)) {
-        renderer->FrameTook(double(took.nsecsElapsed()) / 1e6);
+    RenderView(view.dc, view.rc, view.skyBox, view.cameraRef, view.font, view.light, view.material);
+    if (view.model != nullptr) {
+        view.model->FrameTook(double(took.nsecsElapsed()) / 1e6);
     }
 }
 
 void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox,
                         TCamera** cameraRef, TMyFont* font, TMyLight* light,
                         TMyMaterial* material) {
+    if (BeginFrame(dc, rc, skyBox, cameraRef, light, material)) {
+        DrawModel(cameraRef);
+        EndFrame(dc, cameraRef, font, light, material);
+    }
+}
+
+// Up to the model: false when the view has nothing to draw.
+bool TForm1::BeginFrame(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox,
+                        TCamera** cameraRef, TMyLight* light, TMyMaterial* material) {
     // Also covers a view whose start-up failed before its camera was made.
     const TCamera* camera = cameraRef != nullptr ? *cameraRef : nullptr;
     if (camera == nullptr || !camera->Valid) {
-        return;
+        return false;
     }
     if (!MakeCurrent(dc, rc)) {
         Raise("wglMakeCurrent failed (Render)" + QString::number(GetLastError()));
     }
-    const int lightMode = RGLightBeforeRotation->ItemIndex();
-    if (lightMode == 0) {
+    if (RGLightBeforeRotation->ItemIndex() == 0) {
         // "vor": placed with the identity matrix, the light stays fixed to the viewer.
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
@@ -175,8 +196,15 @@ void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox
     glClearColor(0, 130, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     camera->ApplyView();
-    DrawScene(skyBox, cameraRef, font);
-    if (lightMode == 1) {
+    DrawSceneBeforeModel(skyBox, cameraRef);
+    return true;
+}
+
+// After the model: the rest of the scene, then the frame shows.
+void TForm1::EndFrame(TDeviceContext dc, TCamera** cameraRef, TMyFont* font, TMyLight* light,
+                      TMyMaterial* material) {
+    DrawSceneAfterModel(font, cameraRef);
+    if (RGLightBeforeRotation->ItemIndex() == 1) {
         // "nach": placed with the camera's matrix, the light stays fixed in the scene; the
         // values given here take effect in the next frame.
         ApplyLighting(light, material);
@@ -192,6 +220,97 @@ void TForm1::RenderView(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox
         const auto* text = reinterpret_cast<const char*>(gluErrorString(LastGLError));
         Raise(QString("Error in Render") + QChar(13) + QString::fromLatin1(text ? text : ""));
     }
+}
+
+// Once the cameras rest, each view that shows a level draws its full frame in parts between
+// turns of the event loop; input meanwhile drops it for a moving frame. The picture shown stays
+// until the new one is complete.
+void TForm1::StartPartialFrames() {
+    bool started = false;
+    for (TSceneView* view : Views()) {
+        if (view->model != nullptr && view->model->DrewLevel() && IsExposed(view->dc)) {
+            started = BeginPartialFrame(*view) || started;
+        }
+    }
+    if (started) {
+        partialWork_->start();
+    }
+}
+
+bool TForm1::BeginPartialFrame(TSceneView& view) {
+    QElapsedTimer took;
+    took.start();
+    if (!MakeCurrent(view.dc, view.rc)) {
+        return false;
+    }
+    KeepDepth(view);
+    if (!BeginFrame(view.dc, view.rc, view.skyBox, view.cameraRef, view.light, view.material)) {
+        view.keptDepth.reset();
+        return false;
+    }
+    view.model->BeginFullFrame();
+    view.partialFrame = true;
+    view.partialFrameMs = double(took.nsecsElapsed()) / 1e6;
+    return true;
+}
+
+// One part of one view's frame at rest.
+void TForm1::PartialFrameSlice() {
+    for (TSceneView* view : Views()) {
+        if (view->partialFrame) {
+            ContinuePartialFrame(*view);
+            return;
+        }
+    }
+    partialWork_->stop();
+}
+
+void TForm1::ContinuePartialFrame(TSceneView& view) {
+    QElapsedTimer took;
+    took.start();
+    if (!MakeCurrent(view.dc, view.rc)) {
+        AbandonPartialFrame(view);
+        return;
+    }
+    // Whatever ran in this context between the parts, the model draws as in one piece.
+    UseClipPlanes(view.cameraRef, true);
+    view.camera->ApplyView();
+    const bool done =
+        view.model->DrawFullPart(modelOptions_, [&] { return took.elapsed() >= partialFrameMs_; });
+    if (!done) {
+        glFinish();  // the part's pixels now, not in the next turn's time
+        view.partialFrameMs += double(took.nsecsElapsed()) / 1e6;
+        return;
+    }
+    view.partialFrame = false;
+    view.keptDepth.reset();
+    EndFrame(view.dc, view.cameraRef, view.font, view.light, view.material);
+    view.model->FrameTook(view.partialFrameMs + double(took.nsecsElapsed()) / 1e6);
+}
+
+void TForm1::AbandonPartialFrame(TSceneView& view) {
+    view.partialFrame = false;
+    view.keptDepth.reset();
+}
+
+bool TForm1::PartialFramePending() const {
+    return ViewLeft.partialFrame || ViewRight.partialFrame;
+}
+
+// The depth of the complete frame on screen, which the frame drawn in parts is about to clear;
+// its context is current.
+void TForm1::KeepDepth(TSceneView& view) {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    TKeptDepth kept;
+    kept.size = QSize(viewport[2], viewport[3]);
+    kept.depth.resize(std::size_t(std::max(0, viewport[2])) *
+                      std::size_t(std::max(0, viewport[3])));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_DEPTH_COMPONENT, GL_FLOAT,
+                 kept.depth.data());
+    glGetDoublev(GL_PROJECTION_MATRIX, kept.projection.data());
+    view.keptDepth = std::move(kept);
 }
 
 void TForm1::ApplyLighting(TMyLight* light, TMyMaterial* material) {

@@ -131,7 +131,12 @@ void DrawAxisLabels(TMyFont* font, const TVector3& p, const std::array<QByteArra
 }  // namespace
 
 void TForm1::DrawScene(TSkyBox* skyBox, TCamera** cameraRef, TMyFont* font) {
-    const TCamera& camera = **cameraRef;
+    DrawSceneBeforeModel(skyBox, cameraRef);
+    DrawModel(cameraRef);
+    DrawSceneAfterModel(font, cameraRef);
+}
+
+void TForm1::DrawSceneBeforeModel(TSkyBox* skyBox, TCamera** cameraRef) {
     UseClipPlanes(cameraRef, false);
     if (skyBox != nullptr) {
         skyBox->Draw(cameraRef);
@@ -143,9 +148,12 @@ void TForm1::DrawScene(TSkyBox* skyBox, TCamera** cameraRef, TMyFont* font) {
             DrawQuadricPiece(Quadric, piece);
         }
     }
+    DrawCross((*cameraRef)->PointOfRotation);
+}
+
+void TForm1::DrawSceneAfterModel(TMyFont* font, TCamera** cameraRef) {
+    const TCamera& camera = **cameraRef;
     const TVector3 p = camera.PointOfRotation;
-    DrawCross(p);
-    DrawModel(cameraRef);
     DrawAxisLabels(font, p, AxisLabels(false), cameraRef);
     const TVector3& now = camera.PointOfRotation;
     if (now.x == 0.0 && now.y == 0.0 && now.z == 0.0) {

@@ -101,13 +101,21 @@ std::optional<TVector3> TForm1::ScenePointAt(TPanel* panel, int x, int y) {
         return std::nullopt;
     }
     GLfloat depth = 1.0f;
-    glReadPixels(viewport[0] + px, viewport[1] + py, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    TMatrix4 projection{};
+    const TSceneView& view = left ? ViewLeft : ViewRight;
+    if (view.keptDepth && view.keptDepth->size == QSize(viewport[2], viewport[3])) {
+        // A frame is being drawn in parts: what shows is the last complete one.
+        depth = view.keptDepth->depth[std::size_t(py) * std::size_t(viewport[2]) + std::size_t(px)];
+        projection = view.keptDepth->projection;
+    } else {
+        glReadPixels(viewport[0] + px, viewport[1] + py, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     &depth);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+    }
     // The sky box is drawn without depth test, so it leaves the cleared far value.
     if (!(depth < 1.0f)) {
         return std::nullopt;
     }
-    TMatrix4 projection{};
-    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
     const TMatrix4 modelview = DrawingModelview(*camera);
     TVector3 point{};
     if (gluUnProject(viewport[0] + px + 0.5, viewport[1] + py + 0.5, depth, modelview.data(),
@@ -118,16 +126,22 @@ std::optional<TVector3> TForm1::ScenePointAt(TPanel* panel, int x, int y) {
 }
 
 bool TForm1::PickPointOfRotation(TPanel* panel, int x, int y) {
-    // The point is picked on the full model, not on the level a moving frame left.
-    if (ModelLevelShown()) {
-        FormPaint();
+    // The point is picked on the full model, not on the level a moving frame left, and the
+    // picture stays the full one.
+    const bool full = ModelLevelShown() || PartialFramePending();
+    if (full) {
+        DrawWholeFrame();
     }
     const std::optional<TVector3> point = ScenePointAt(panel, x, y);
     if (!point) {
         return false;
     }
     ForEachCamera([&](TCamera& camera) { camera.SetPointOfRotationInPlace(*point); });
-    RequestRender();
+    if (full) {
+        DrawWholeFrame();
+    } else {
+        RequestRender();
+    }
     return true;
 }
 
@@ -219,7 +233,8 @@ std::pair<double, double> TForm1::ClipPlanes(const TCamera& camera) const {
 
 // Both views hold the same model; a view whose context was never built holds none.
 std::optional<TModelBounds> TForm1::ShownModelBounds() const {
-    const TModelRenderer* view = modelLeft_ != nullptr ? modelLeft_.get() : modelRight_.get();
+    const TModelRenderer* view =
+        ViewLeft.model != nullptr ? ViewLeft.model.get() : ViewRight.model.get();
     if (model_ == nullptr || view == nullptr) {
         return std::nullopt;
     }
@@ -325,14 +340,13 @@ QString TForm1::SaveViews() {
 // the full mesh after it. Notes this frame's views for the next.
 bool TForm1::TakeViewMotion() {
     bool moved = std::exchange(freshModel_, false);
-    const TCamera* cameras[] = {CameraLeft, CameraRight};
-    for (std::size_t view = 0; view < 2; ++view) {
-        const TCamera* camera = cameras[view];
+    for (TSceneView* view : Views()) {
+        const TCamera* camera = view->camera;
         std::optional<TMatrix4> now;
         if (camera != nullptr && camera->Valid) {
             now = DrawingModelview(*camera);
         }
-        const std::optional<TMatrix4>& before = drawnViews_[view];
+        const std::optional<TMatrix4>& before = view->drawnModelview;
         if (now.has_value() != before.has_value()) {
             moved = true;
         } else if (now) {
@@ -342,7 +356,7 @@ bool TForm1::TakeViewMotion() {
                         std::abs((*now)[i] - (*before)[i]) > 1e-9 * (1 + std::abs((*before)[i]));
             }
         }
-        drawnViews_[view] = now;
+        view->drawnModelview = now;
     }
     return moved;
 }

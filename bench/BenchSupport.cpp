@@ -136,7 +136,7 @@ void DrawAloneInBothViews(benchmark::State& state, TForm1& form, const TModel& m
     for (const auto& view : views) {
         MakeCurrent(view.dc, view.rc);
         buffers.push_back(std::make_unique<TModelBuffers>());
-        buffers.back()->Upload(ViewOf(model));
+        buffers.back()->Upload(MakeModelArrays(std::make_shared<const TModelView>(ViewOf(model))));
     }
     for (auto _ : state) {
         for (std::size_t i = 0; i < 2; ++i) {

@@ -360,7 +360,7 @@ BENCHMARK(BM_ModelOpen)
     ->UseRealTime()
     ->Iterations(3);
 
-// A frame of both views with the 1 M-triangle model open.
+// A frame of both views with the 1 M-triangle model open, the full mesh drawn.
 static void BM_ModelFrame(benchmark::State& state) {
     TForm1& form = ShownForm();
     const QString path = BenchModel(kSphereStl);
@@ -369,7 +369,7 @@ static void BM_ModelFrame(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        form.FormPaint();
+        form.DrawWholeFrame();
     }
 }
 BENCHMARK(BM_ModelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

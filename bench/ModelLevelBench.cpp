@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -74,6 +76,13 @@ bool FormWithSphere(TForm1& form, int size) {
     return AllLevelsIn(form);
 }
 
+bool FullShown(const TForm1& form) {
+    const TModelRenderer* left = form.ModelRenderer(0);
+    const TModelRenderer* right = form.ModelRenderer(1);
+    return left->DrawnTriangles() == left->FullTriangles() &&
+           right->DrawnTriangles() == right->FullTriangles();
+}
+
 // Both cameras a degree further about the vertical, as a slow drag turns them.
 void TurnCameras(TForm1& form) {
     for (TCamera* camera : {form.CameraLeft, form.CameraRight}) {
@@ -113,7 +122,7 @@ static void BM_ModelMovingFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelMovingFrame)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A frame of both views at rest: the full mesh.
+// A frame of both views at rest: the full mesh, drawn in one piece.
 static void BM_ModelStillFrame(benchmark::State& state) {
     const int size = int(state.range(0));
     state.SetLabel(kSizeNames[size]);
@@ -122,9 +131,9 @@ static void BM_ModelStillFrame(benchmark::State& state) {
         state.SkipWithError("the model did not open");
         return;
     }
-    form.FormPaint();
+    form.DrawWholeFrame();
     for (auto _ : state) {
-        form.FormPaint();
+        form.DrawWholeFrame();
     }
     state.counters["triangles_per_view"] = double(form.ModelRenderer(0)->DrawnTriangles());
 }
@@ -133,6 +142,83 @@ BENCHMARK(BM_ModelStillFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
+
+// The frame at rest as the window draws it, in parts between turns of the event loop: from the
+// camera's rest to the full mesh in both views.
+static void BM_ModelStillFrameInParts(benchmark::State& state) {
+    const int size = int(state.range(0));
+    state.SetLabel(kSizeNames[size]);
+    TForm1& form = ShownForm();
+    if (!FormWithSphere(form, size)) {
+        state.SkipWithError("the model did not open");
+        return;
+    }
+    form.SetModelRestDelay(60000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TurnCameras(form);
+        form.FormPaint();
+        state.ResumeTiming();
+        form.SetModelRestDelay(0);
+        Wait([&] { return !form.PartialFramePending() && FullShown(form); });
+        form.SetModelRestDelay(60000);
+    }
+    form.SetModelRestDelay(150);
+}
+BENCHMARK(BM_ModelStillFrameInParts)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// Input while the frame at rest is being drawn in parts: from a key that turns the cameras to
+// the moving frame that shows it, and the longest the event loop did not turn meanwhile.
+static void BM_ModelInputDuringRest(benchmark::State& state) {
+    const int size = int(state.range(0));
+    state.SetLabel(kSizeNames[size]);
+    TForm1& form = ShownForm();
+    if (!FormWithSphere(form, size)) {
+        state.SkipWithError("the model did not open");
+        return;
+    }
+    std::vector<double> latencies;
+    double longestStall = 0;
+    std::mt19937 random(7);
+    for (auto _ : state) {
+        form.SetModelRestDelay(0);
+        Wait([&] { return form.PartialFramePending(); });
+        form.SetModelRestDelay(60000);
+        // Somewhere inside the frame at rest.
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer ticks;
+        ticks.setInterval(0);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        ticks.start();
+        const int into = std::uniform_int_distribution<int>(0, 300)(random);
+        Wait([] { return false; }, into);
+        const std::uint64_t frames = form.FramesShown();
+        QElapsedTimer took;
+        took.start();
+        QTest::keyClick(&form, Qt::Key_Left, Qt::ShiftModifier);
+        Wait([&] { return form.FramesShown() > frames; });
+        latencies.push_back(double(took.nsecsElapsed()) / 1e6);
+        ticks.stop();
+    }
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["input_to_frame_median_ms"] = latencies[latencies.size() / 2];
+    state.counters["input_to_frame_max_ms"] = latencies.back();
+    state.counters["longest_stall_ms"] = longestStall;
+    form.SetModelRestDelay(150);
+}
+BENCHMARK(BM_ModelInputDuringRest)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 
 // The floor of a still frame: the full mesh's buffers drawn alone in both contexts.
 static void BM_ModelFullDrawFloor(benchmark::State& state) {

@@ -15,21 +15,6 @@ namespace {
 constexpr float kAmbientShare = 0.2f;
 constexpr float kDiffuseShare = 0.72f;
 
-constexpr std::uint32_t kNoVertex = ~0u;
-
-template <typename T>
-GLuint MakeBuffer(GLenum target, std::span<const T> data) {
-    if (data.empty()) {
-        return 0;
-    }
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(target, buffer);
-    glBufferData(target, GLsizeiptr(data.size_bytes()), data.data(), GL_STATIC_DRAW);
-    glBindBuffer(target, 0);
-    return buffer;
-}
-
 // Vertex colours act as diffuse colour only: they take the diffuse share here.
 std::vector<std::uint8_t> ScaledColours(std::span<const std::uint8_t> colours) {
     std::vector<std::uint8_t> scaled(colours.begin(), colours.end());
@@ -60,161 +45,107 @@ std::array<float, 4> Scaled(const std::array<float, 4>& colour, float share) {
     return {colour[0] * share, colour[1] * share, colour[2] * share, colour[3]};
 }
 
+std::shared_ptr<const TModelArrays> ArraysOf(const TModelView& model,
+                                             std::shared_ptr<const void> keepAlive) {
+    auto arrays = std::make_shared<TModelArrays>();
+    arrays->meshes = model.meshes;
+    arrays->scaledColours.resize(model.meshes.size());
+    for (std::size_t m = 0; m < model.meshes.size(); ++m) {
+        if (!model.meshes[m].colours.empty()) {
+            arrays->scaledColours[m] = ScaledColours(model.meshes[m].colours);
+            arrays->meshes[m].colours = arrays->scaledColours[m];
+        }
+    }
+    arrays->textures = model.textures;
+    arrays->bounds = model.Bounds();
+    arrays->triangles = model.TriangleCount();
+    arrays->keepAlive = std::move(keepAlive);
+    return arrays;
+}
+
 }  // namespace
+
+std::shared_ptr<const TModelArrays> MakeModelArrays(std::shared_ptr<const TModelView> model) {
+    const TModelView& view = *model;
+    return ArraysOf(view, std::move(model));
+}
+
+std::shared_ptr<const TModelArrays> MakeModelArrays(std::shared_ptr<const TModel> model) {
+    const TModelView view = ViewOf(*model);
+    return ArraysOf(view, std::move(model));
+}
 
 TModelBuffers::~TModelBuffers() {
     Free();
 }
 
 void TModelBuffers::Free() {
-    for (const TMeshBuffers& mesh : meshes_) {
-        const GLuint buffers[] = {mesh.positions, mesh.normals, mesh.texCoords, mesh.colours,
-                                  mesh.indices};
-        glDeleteBuffers(5, buffers);
-    }
-    meshes_.clear();
-    pending_.clear();
-    nextPending_ = 0;
-    sources_.clear();
-    sourceTextures_.clear();
-    localOf_ = {};
-    triangles_ = 0;
     if (!textures_.empty()) {
         glDeleteTextures(GLsizei(textures_.size()), textures_.data());
     }
     textures_.clear();
+    texturesUsed_ = &textures_;
+    texturesWanted_ = 0;
+    texturesMade_ = 0;
+    arrays_.reset();
 }
 
-bool TModelBuffers::Upload(const TModelView& model) {
-    if (!BeginUpload(model)) {
+bool TModelBuffers::Upload(std::shared_ptr<const TModelArrays> arrays) {
+    if (!BeginUpload(std::move(arrays))) {
         return false;
     }
-    UploadSlice(SIZE_MAX);
+    while (!UploadSlice()) {
+    }
     return Uploaded();
 }
 
-bool TModelBuffers::BeginUpload(const TModelView& model, const TModelBuffers* texturesOf,
-                                std::size_t pieceBytes) {
-    // A triangle's three indices and, in a mesh of shared corners, about half a vertex.
-    const std::size_t pieceIndices =
-        std::max<std::size_t>(1, std::min(pieceBytes, kLargestPieceBytes) / 24) * 3;
+bool TModelBuffers::BeginUpload(std::shared_ptr<const TModelArrays> arrays,
+                                const TModelBuffers* texturesOf) {
     Free();
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    if (texturesOf == nullptr) {
-        for (const TModelTextureView& texture : model.textures) {
-            textures_.push_back(MakeTexture(texture));
-        }
-    }
-    const std::vector<GLuint>& textures = texturesOf != nullptr ? texturesOf->textures_ : textures_;
-    sources_ = model.meshes;
-    for (std::size_t m = 0; m < sources_.size(); ++m) {
-        const TModelMeshView& source = sources_[m];
-        const bool textured = source.texture >= 0 &&
-                              std::size_t(source.texture) < textures.size() &&
-                              !source.texCoords.empty();
-        sourceTextures_.push_back(textured ? textures[std::size_t(source.texture)] : 0);
-        for (std::size_t first = 0; first < source.indices.size(); first += pieceIndices) {
-            pending_.push_back({m, first, std::min(pieceIndices, source.indices.size() - first)});
-        }
-    }
-    // Out of memory in the driver: draw nothing rather than part of it.
-    if (glGetError() != GL_NO_ERROR || pending_.empty()) {
-        Free();
+    if (arrays == nullptr || arrays->triangles == 0) {
         return false;
     }
-    bounds_ = model.Bounds();
-    triangles_ = model.TriangleCount();
+    arrays_ = std::move(arrays);
+    if (texturesOf != nullptr) {
+        texturesUsed_ = &texturesOf->textures_;
+    } else {
+        texturesWanted_ = arrays_->textures.size();
+    }
     return true;
 }
 
-bool TModelBuffers::UploadSlice(std::size_t bytes) {
-    std::size_t done = 0;
-    while (nextPending_ < pending_.size() && done < bytes) {
-        done += UploadPiece(pending_[nextPending_++]);
-    }
-    if (glGetError() != GL_NO_ERROR) {
-        Free();
+bool TModelBuffers::UploadSlice() {
+    if (arrays_ == nullptr) {
         return true;
     }
-    if (nextPending_ == pending_.size()) {
-        sources_.clear();
-        localOf_ = {};
-        return true;
+    if (texturesMade_ < texturesWanted_) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        textures_.push_back(MakeTexture(arrays_->textures[texturesMade_++]));
+        // Out of memory in the driver: draw nothing rather than part of it.
+        if (glGetError() != GL_NO_ERROR) {
+            Free();
+            return true;
+        }
     }
-    return false;
+    return texturesMade_ == texturesWanted_;
 }
 
-std::size_t TModelBuffers::UploadPiece(const TPiece& piece) {
-    const TModelMeshView& source = sources_[piece.mesh];
-    TMeshBuffers mesh;
-    mesh.colour = source.colour;
-    mesh.specular = source.specular;
-    mesh.shininess = source.shininess;
-    mesh.texture = sourceTextures_[piece.mesh];
-    mesh.indexCount = GLsizei(piece.indexCount);
-    std::size_t bytes = 0;
-    const auto make = [&bytes](GLenum target, auto data) {
-        bytes += data.size_bytes();
-        return MakeBuffer(target, data);
-    };
-    const auto fill = [&](const TModelMeshView& from) {
-        mesh.positions = make(GL_ARRAY_BUFFER, from.positions);
-        mesh.normals = make(GL_ARRAY_BUFFER, from.normals);
-        mesh.texCoords = make(GL_ARRAY_BUFFER, from.texCoords);
-        const std::vector<std::uint8_t> colours = ScaledColours(from.colours);
-        mesh.colours = make(GL_ARRAY_BUFFER, std::span<const std::uint8_t>(colours));
-        mesh.indices = make(GL_ELEMENT_ARRAY_BUFFER, from.indices);
-    };
-    if (piece.indexCount == source.indices.size()) {
-        fill(source);
-    } else {
-        const TModelMesh own = PieceOf(source, piece);
-        fill({own.positions, own.normals, own.texCoords, own.colours, own.indices});
-    }
-    meshes_.push_back(mesh);
-    return bytes;
-}
-
-// The piece's triangles with vertices of their own, numbered as the triangles first use them.
-TModelMesh TModelBuffers::PieceOf(const TModelMeshView& source, const TPiece& piece) {
-    const std::size_t vertices = source.positions.size() / 3;
-    if (localOf_.size() < vertices) {
-        localOf_.resize(vertices, kNoVertex);
-    }
-    TModelMesh own;
-    own.indices.resize(piece.indexCount);
-    std::vector<std::uint32_t> used;
-    for (std::size_t i = 0; i < piece.indexCount; ++i) {
-        const std::uint32_t vertex = source.indices[piece.firstIndex + i];
-        if (localOf_[vertex] == kNoVertex) {
-            localOf_[vertex] = std::uint32_t(used.size());
-            used.push_back(vertex);
-        }
-        own.indices[i] = localOf_[vertex];
-    }
-    const auto gather = [&used](const auto& from, std::size_t per, auto& to) {
-        if (from.empty()) {
-            return;
-        }
-        to.resize(used.size() * per);
-        for (std::size_t v = 0; v < used.size(); ++v) {
-            std::copy_n(&from[std::size_t(used[v]) * per], per, &to[v * per]);
-        }
-    };
-    gather(source.positions, 3, own.positions);
-    gather(source.normals, 3, own.normals);
-    gather(source.texCoords, 2, own.texCoords);
-    gather(source.colours, 4, own.colours);
-    for (const std::uint32_t vertex : used) {
-        localOf_[vertex] = kNoVertex;
-    }
-    return own;
+GLuint TModelBuffers::TextureOf(const TModelMeshView& mesh) const {
+    const bool textured = mesh.texture >= 0 && std::size_t(mesh.texture) < texturesUsed_->size() &&
+                          !mesh.texCoords.empty();
+    return textured ? (*texturesUsed_)[std::size_t(mesh.texture)] : 0;
 }
 
 void TModelBuffers::Draw(const TModelDrawOptions& options) const {
+    TModelDrawCursor cursor;
+    DrawPart(options, cursor, {});
+}
+
+bool TModelBuffers::DrawPart(const TModelDrawOptions& options, TModelDrawCursor& cursor,
+                             const std::function<bool()>& enough) const {
     if (!Uploaded()) {
-        return;
+        return true;
     }
     glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT |
                  GL_POLYGON_BIT | GL_LINE_BIT);
@@ -224,43 +155,61 @@ void TModelBuffers::Draw(const TModelDrawOptions& options) const {
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glEnable(GL_NORMALIZE);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    for (const TMeshBuffers& mesh : meshes_) {
-        if (options.display != TModelDisplay::Wireframe) {
-            DrawSurface(mesh);
+    // A frame in one piece draws each pass of a mesh in one call.
+    const bool whole = !enough;
+    const int firstPass = options.display == TModelDisplay::Wireframe ? 1 : 0;
+    const int lastPass = options.display == TModelDisplay::Shaded ? 0 : 1;
+    bool stopped = false;
+    while (cursor.mesh < arrays_->meshes.size() && !stopped) {
+        const TModelMeshView& mesh = arrays_->meshes[cursor.mesh];
+        const std::size_t triangles = mesh.indices.size() / 3;
+        cursor.pass = std::max(cursor.pass, firstPass);
+        if (cursor.pass > lastPass || cursor.triangle >= triangles) {
+            cursor = {cursor.mesh + (cursor.pass >= lastPass ? 1 : 0),
+                      cursor.pass >= lastPass ? 0 : cursor.pass + 1, 0};
+            continue;
         }
-        if (options.display != TModelDisplay::Shaded) {
-            DrawEdges(mesh, options.display == TModelDisplay::Wireframe);
+        const std::size_t count =
+            whole ? triangles : std::min(kPartTriangles, triangles - cursor.triangle);
+        if (cursor.pass == 0) {
+            DrawSurface(mesh, cursor.triangle, count);
+        } else {
+            DrawEdges(mesh, options.display == TModelDisplay::Wireframe, cursor.triangle, count);
         }
+        cursor.triangle += count;
+        stopped = !whole && enough();
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glPopClientAttrib();
     glPopMatrix();
     glPopAttrib();
+    return cursor.mesh >= arrays_->meshes.size();
 }
 
-void TModelBuffers::BindArrays(const TMeshBuffers& mesh, bool withColours) const {
+void TModelBuffers::BindArrays(const TModelMeshView& mesh, bool withColours) const {
     glEnableClientState(GL_VERTEX_ARRAY);
-    glBindBuffer(GL_ARRAY_BUFFER, mesh.positions);
-    glVertexPointer(3, GL_FLOAT, 0, nullptr);
-    if (mesh.normals != 0) {
+    glVertexPointer(3, GL_FLOAT, 0, mesh.positions.data());
+    if (!mesh.normals.empty()) {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glBindBuffer(GL_ARRAY_BUFFER, mesh.normals);
-        glNormalPointer(GL_FLOAT, 0, nullptr);
+        glNormalPointer(GL_FLOAT, 0, mesh.normals.data());
     } else {
         glDisableClientState(GL_NORMAL_ARRAY);
     }
-    if (withColours && mesh.colours != 0) {
+    if (withColours && !mesh.colours.empty()) {
         glEnableClientState(GL_COLOR_ARRAY);
-        glBindBuffer(GL_ARRAY_BUFFER, mesh.colours);
-        glColorPointer(4, GL_UNSIGNED_BYTE, 0, nullptr);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, mesh.colours.data());
     } else {
         glDisableClientState(GL_COLOR_ARRAY);
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
 }
 
-void TModelBuffers::DrawSurface(const TMeshBuffers& mesh) const {
+void TModelBuffers::DrawTriangles(const TModelMeshView& mesh, std::size_t first,
+                                  std::size_t count) const {
+    glDrawElements(GL_TRIANGLES, GLsizei(count * 3), GL_UNSIGNED_INT,
+                   mesh.indices.data() + first * 3);
+}
+
+void TModelBuffers::DrawSurface(const TModelMeshView& mesh, std::size_t first,
+                                std::size_t count) const {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     // The mesh's own material; vertex colours, where it has them, give the diffuse colour.
     const std::array<float, 4> ambient = Scaled(mesh.colour, kAmbientShare);
@@ -275,29 +224,30 @@ void TModelBuffers::DrawSurface(const TMeshBuffers& mesh) const {
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black.data());
     // Unlit (the light switched off), the colour shows as it is.
     glColor4fv(mesh.colour.data());
-    if (mesh.colours != 0) {
+    if (!mesh.colours.empty()) {
         glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
         glEnable(GL_COLOR_MATERIAL);
     }
     BindArrays(mesh, true);
-    if (mesh.texture != 0 && mesh.texCoords != 0) {
+    const GLuint texture = TextureOf(mesh);
+    if (texture != 0) {
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, mesh.texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glBindBuffer(GL_ARRAY_BUFFER, mesh.texCoords);
-        glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+        glTexCoordPointer(2, GL_FLOAT, 0, mesh.texCoords.data());
     } else {
         glDisable(GL_TEXTURE_2D);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
-    glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+    DrawTriangles(mesh, first, count);
     glDisable(GL_COLOR_MATERIAL);
 }
 
 // Edges over the surface are dark on a light mesh and light on a dark one; alone, they take the
 // mesh's colours, unlit.
-void TModelBuffers::DrawEdges(const TMeshBuffers& mesh, bool alone) const {
+void TModelBuffers::DrawEdges(const TModelMeshView& mesh, bool alone, std::size_t first,
+                              std::size_t count) const {
     glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     if (!alone) {
@@ -318,6 +268,6 @@ void TModelBuffers::DrawEdges(const TMeshBuffers& mesh, bool alone) const {
         glColor4f(grey, grey, grey, 1.0f);
     }
     BindArrays(mesh, alone);
-    glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+    DrawTriangles(mesh, first, count);
     glPopAttrib();
 }

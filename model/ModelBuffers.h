@@ -4,77 +4,87 @@
 
 #include <array>
 #include <cstddef>
-#include <span>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "model/Model.h"
 
-// One view's OpenGL objects for a model: a vertex buffer per array and an index buffer per mesh,
-// and the textures. They belong to the context that was current when they were made; it must be
-// current again when they are filled, drawn or destroyed.
+// The model's arrays as every view draws them: straight from memory (OpenGL's client-side
+// arrays), so that both views draw one copy and nothing is uploaded. Plain memory, no OpenGL.
+struct TModelArrays {
+    // The colours of `meshes` point into `scaledColours`: vertex colours act as diffuse colour
+    // and take the diffuse share once, here.
+    std::vector<TModelMeshView> meshes;
+    std::vector<std::vector<std::uint8_t>> scaledColours;
+    std::vector<TModelTextureView> textures;
+    TModelBounds bounds;
+    std::size_t triangles = 0;
+    // What the arrays point into.
+    std::shared_ptr<const void> keepAlive;
+};
+
+std::shared_ptr<const TModelArrays> MakeModelArrays(std::shared_ptr<const TModelView> model);
+std::shared_ptr<const TModelArrays> MakeModelArrays(std::shared_ptr<const TModel> model);
+
+// Where a frame drawn in parts goes on: a mesh, its surface or its edges, a triangle.
+struct TModelDrawCursor {
+    std::size_t mesh = 0;
+    int pass = 0;
+    std::size_t triangle = 0;
+};
+
+// One view's OpenGL objects for a model: its textures, made in the view's context, which must be
+// current again when they are made, drawn or destroyed. The arrays are shared.
 class TModelBuffers {
   public:
-    // A larger mesh goes into buffers piece by piece, so that no step of an upload fills a huge
-    // buffer (a new buffer's memory costs its first touch, which takes long on some machines).
-    static constexpr std::size_t kLargestPieceBytes = std::size_t(8) << 20;
+    // The triangles of one draw call of a frame drawn in parts.
+    static constexpr std::size_t kPartTriangles = 32768;
 
     TModelBuffers() = default;
     TModelBuffers(const TModelBuffers&) = delete;
     TModelBuffers& operator=(const TModelBuffers&) = delete;
     ~TModelBuffers();
 
-    // False when OpenGL could not take the data (the buffers made so far are freed).
-    bool Upload(const TModelView& model);
-    // Makes the textures; UploadSlice makes the buffers a slice at a time, so that a large model
-    // never holds up the window for long. A mesh goes in pieces of about `pieceBytes`. The model's
-    // arrays must stay until the last slice is in. A level takes the textures of the full model's
+    // False when OpenGL could not take the textures.
+    bool Upload(std::shared_ptr<const TModelArrays> arrays);
+    // Takes the arrays; UploadSlice makes the textures one at a time, so that a model with large
+    // ones never holds up the window for long. A level takes the textures of the full model's
     // buffers, `texturesOf`, which must outlive it.
-    bool BeginUpload(const TModelView& model, const TModelBuffers* texturesOf = nullptr,
-                     std::size_t pieceBytes = kLargestPieceBytes);
-    // Copies up to about `bytes` more; true when all is in (or it failed: then nothing is left).
-    bool UploadSlice(std::size_t bytes);
-    bool Uploaded() const { return !meshes_.empty() && nextPending_ == pending_.size(); }
+    bool BeginUpload(std::shared_ptr<const TModelArrays> arrays,
+                     const TModelBuffers* texturesOf = nullptr);
+    // One texture more; true when all is in (or it failed: then nothing is left).
+    bool UploadSlice();
+    bool Uploaded() const { return arrays_ != nullptr && texturesMade_ == texturesWanted_; }
     // One draw call per mesh (two with edges), lit by the current lights with the mesh's own
     // material: the scene's material is left as it is. Lit on both faces: open meshes show no
     // black backs.
     void Draw(const TModelDrawOptions& options = {}) const;
-    bool Empty() const { return meshes_.empty() && pending_.empty(); }
-    std::size_t TriangleCount() const { return triangles_; }
+    // The same, from `cursor` on, a part of kPartTriangles at a time until `enough` says so
+    // after a part (without `enough`, all at once); the parts together draw the very pixels of
+    // Draw. True when all is drawn.
+    bool DrawPart(const TModelDrawOptions& options, TModelDrawCursor& cursor,
+                  const std::function<bool()>& enough) const;
+    bool Empty() const { return arrays_ == nullptr; }
+    const TModelArrays* Arrays() const { return arrays_.get(); }
+    std::size_t TriangleCount() const { return arrays_ != nullptr ? arrays_->triangles : 0; }
     // The model's bounding box as drawn with `up`.
-    TModelBounds Bounds(TUpAxis up) const { return TurnedBounds(bounds_, up); }
+    TModelBounds Bounds(TUpAxis up) const {
+        return TurnedBounds(arrays_ != nullptr ? arrays_->bounds : TModelBounds{}, up);
+    }
 
   private:
-    struct TMeshBuffers {
-        GLuint positions = 0, normals = 0, texCoords = 0, colours = 0, indices = 0;
-        GLsizei indexCount = 0;
-        GLuint texture = 0;
-        std::array<float, 4> colour{};
-        std::array<float, 4> specular{};
-        float shininess = 0;
-    };
-    // A run of a mesh's triangles with buffers of their own.
-    struct TPiece {
-        std::size_t mesh = 0;
-        std::size_t firstIndex = 0;
-        std::size_t indexCount = 0;
-    };
     void Free();
-    // Returns the bytes it put into buffers.
-    std::size_t UploadPiece(const TPiece& piece);
-    TModelMesh PieceOf(const TModelMeshView& source, const TPiece& piece);
-    void BindArrays(const TMeshBuffers& mesh, bool withColours) const;
-    void DrawSurface(const TMeshBuffers& mesh) const;
-    void DrawEdges(const TMeshBuffers& mesh, bool alone) const;
+    GLuint TextureOf(const TModelMeshView& mesh) const;
+    void BindArrays(const TModelMeshView& mesh, bool withColours) const;
+    void DrawTriangles(const TModelMeshView& mesh, std::size_t first, std::size_t count) const;
+    void DrawSurface(const TModelMeshView& mesh, std::size_t first, std::size_t count) const;
+    void DrawEdges(const TModelMeshView& mesh, bool alone, std::size_t first,
+                   std::size_t count) const;
 
-    std::vector<TMeshBuffers> meshes_;
+    std::shared_ptr<const TModelArrays> arrays_;
     std::vector<GLuint> textures_;
-    TModelBounds bounds_;
-    std::size_t triangles_ = 0;
-    // Until the upload is through: the meshes' arrays, their textures, the pieces to go.
-    std::vector<TModelMeshView> sources_;
-    std::vector<GLuint> sourceTextures_;
-    std::vector<TPiece> pending_;
-    std::size_t nextPending_ = 0;
-    // A piece's numbers of the mesh's vertices, while it is made.
-    std::vector<std::uint32_t> localOf_;
+    const std::vector<GLuint>* texturesUsed_ = &textures_;
+    std::size_t texturesWanted_ = 0;
+    std::size_t texturesMade_ = 0;
 };

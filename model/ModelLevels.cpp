@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -138,6 +139,155 @@ TIndices ClusteredIndices(const TModelMeshView& mesh, std::size_t targetIndices)
     return kept;
 }
 
+// The cells of a grid over a box, numbered as vertices first fall into them.
+class TGridCells {
+  public:
+    TGridCells(const std::array<double, 3>& origin, double cellSize)
+        : origin_(origin), scale_(1.0 / cellSize) {}
+
+    std::uint32_t CellOf(const float* p) {
+        std::uint64_t key = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double at = std::floor((double(p[axis]) - origin_[axis]) * scale_);
+            const double cell = at > 0.0 ? std::min(at, 2097151.0) : 0.0;
+            key = (key << 21) | std::uint64_t(cell);
+        }
+        return Find(key);
+    }
+
+  private:
+    std::uint32_t Find(std::uint64_t key) {
+        if ((count_ + 1) * 2 > keys_.size()) {
+            Grow();
+        }
+        std::size_t slot = Slot(key);
+        while (cells_[slot] != kEmpty && keys_[slot] != key) {
+            slot = (slot + 1) & (keys_.size() - 1);
+        }
+        if (cells_[slot] == kEmpty) {
+            keys_[slot] = key;
+            cells_[slot] = std::uint32_t(count_++);
+        }
+        return cells_[slot];
+    }
+    std::size_t Slot(std::uint64_t key) const {
+        return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & (keys_.size() - 1);
+    }
+    void Grow() {
+        std::vector<std::uint64_t> keys(std::max<std::size_t>(1024, keys_.size() * 2));
+        std::vector<std::uint32_t> cells(keys.size(), kEmpty);
+        std::swap(keys, keys_);
+        std::swap(cells, cells_);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (cells[i] != kEmpty) {
+                std::size_t slot = Slot(keys[i]);
+                while (cells_[slot] != kEmpty) {
+                    slot = (slot + 1) & (keys_.size() - 1);
+                }
+                keys_[slot] = keys[i];
+                cells_[slot] = cells[i];
+            }
+        }
+    }
+
+    static constexpr std::uint32_t kEmpty = ~0u;
+    std::array<double, 3> origin_;
+    double scale_;
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::uint32_t> cells_;
+    std::size_t count_ = 0;
+};
+
+struct TTriangleKey {
+    std::array<std::uint32_t, 3> corners;
+    bool operator==(const TTriangleKey&) const = default;
+};
+struct TTriangleHash {
+    std::size_t operator()(const TTriangleKey& t) const {
+        return std::size_t(((std::uint64_t(t.corners[0]) * 0x9E3779B97F4A7C15ull) ^
+                            (std::uint64_t(t.corners[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                            (std::uint64_t(t.corners[2]) * 0x165667B19E3779F9ull)) >>
+                           7);
+    }
+};
+
+// The mesh's triangles with each corner moved to the first vertex of its cell, without those
+// that fell together and without repeats.
+TIndices TrianglesOnGrid(const TModelMeshView& mesh, const std::vector<std::uint8_t>& used,
+                         const TModelBounds& box, double cellSize) {
+    const std::size_t vertices = mesh.positions.size() / 3;
+    TGridCells cells(box.min, cellSize);
+    std::vector<std::uint32_t> firstOfCell;
+    std::vector<std::uint32_t> standIn(vertices, 0);
+    for (std::size_t v = 0; v < vertices; ++v) {
+        if (used[v] != 0) {
+            const std::uint32_t cell = cells.CellOf(&mesh.positions[v * 3]);
+            if (cell == firstOfCell.size()) {
+                firstOfCell.push_back(std::uint32_t(v));
+            }
+            standIn[v] = firstOfCell[cell];
+        }
+    }
+    std::unordered_set<TTriangleKey, TTriangleHash> seen;
+    TIndices kept;
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const std::uint32_t a = standIn[mesh.indices[i]];
+        const std::uint32_t b = standIn[mesh.indices[i + 1]];
+        const std::uint32_t c = standIn[mesh.indices[i + 2]];
+        if (a == b || b == c || a == c) {
+            continue;
+        }
+        // Turned to start at its smallest corner: the same triangle, the same key.
+        TTriangleKey key{{a, b, c}};
+        std::rotate(key.corners.begin(), std::min_element(key.corners.begin(), key.corners.end()),
+                    key.corners.end());
+        if (seen.insert(key).second) {
+            kept.insert(kept.end(), key.corners.begin(), key.corners.end());
+        }
+    }
+    return kept;
+}
+
+// Clusters the vertices on a grid, each cell's first vertex standing for it: a few passes over
+// the mesh, each far cheaper than a simplification, for the coarsest level of a large mesh,
+// which a large model waits for before it shows. Seams are not kept. Between a third of the
+// target and the target, or nothing.
+TIndices GridClusteredIndices(const TModelMeshView& mesh, std::size_t targetIndices) {
+    const std::size_t vertices = mesh.positions.size() / 3;
+    std::vector<std::uint8_t> used(vertices, 0);
+    TModelBounds box;
+    for (const std::uint32_t index : mesh.indices) {
+        used[index] = 1;
+    }
+    for (std::size_t v = 0; v < vertices; ++v) {
+        for (int axis = 0; used[v] != 0 && axis < 3; ++axis) {
+            const double value = mesh.positions[v * 3 + std::size_t(axis)];
+            box.min[axis] = box.empty ? value : std::min(box.min[axis], value);
+            box.max[axis] = box.empty ? value : std::max(box.max[axis], value);
+        }
+        box.empty = box.empty && used[v] == 0;
+    }
+    const double extent = std::max(
+        {box.max[0] - box.min[0], box.max[1] - box.min[1], box.max[2] - box.min[2], 1e-30});
+    const double target = double(targetIndices / 3);
+    // A surface's triangles on a grid of n cells an edge are about n squared.
+    double cellsPerEdge = std::max(1.0, std::sqrt(target));
+    TIndices best;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        TIndices kept = TrianglesOnGrid(mesh, used, box, extent / cellsPerEdge);
+        const double count = double(kept.size() / 3);
+        if (count <= target && count * 3 > target) {
+            return kept;
+        }
+        if (count <= target && kept.size() > best.size()) {
+            best = std::move(kept);
+        }
+        cellsPerEdge =
+            std::clamp(cellsPerEdge * 0.95 * std::sqrt(target / std::max(count, 1.0)), 1.0, 2e6);
+    }
+    return best;
+}
+
 TIndices SimplifiedIndices(const TModelMeshView& mesh, std::size_t targetIndices) {
     const std::size_t vertices = mesh.positions.size() / 3;
     if (mesh.indices.size() / 3 <= kLargestEdgeSimplified) {
@@ -170,7 +320,8 @@ TModel Simplified(const TModelView& model, std::size_t triangles, bool fast) {
         if (target >= mesh.indices.size() / 3) {
             kept.assign(mesh.indices.begin(), mesh.indices.end());
         } else {
-            kept = fast ? ClusteredIndices(mesh, target * 3) : SimplifiedIndices(mesh, target * 3);
+            kept =
+                fast ? GridClusteredIndices(mesh, target * 3) : SimplifiedIndices(mesh, target * 3);
         }
         if (kept.size() > target * 3) {
             kept = ClusteredIndices(mesh, target * 3);
@@ -187,15 +338,21 @@ TModel Simplified(const TModelView& model, std::size_t triangles, bool fast) {
 constexpr unsigned kCacheSize = 16;
 constexpr float kBadOrder = 1.5f;
 constexpr std::size_t kSmallestOrdered = 10000;
+// Ordering takes about a second a million triangles in random order: beyond this it would hold
+// up the first picture far longer than the frames it speeds up.
+constexpr std::size_t kLargestOrdered = 2000000;
+// The order is judged on the first triangles: a whole large mesh takes a second to judge.
+constexpr std::size_t kJudgedIndices = std::size_t(3) << 16;
 
 }  // namespace
 
 void OrderBadlyOrderedMeshes(TModel& model) {
     for (TModelMesh& mesh : model.meshes) {
         std::vector<std::uint32_t>& indices = mesh.indices;
-        if (indices.size() / 3 < kSmallestOrdered ||
-            meshopt_analyzeVertexCache(indices.data(), indices.size(), mesh.VertexCount(),
-                                       kCacheSize, 0, 0)
+        const std::size_t triangles = indices.size() / 3;
+        if (triangles < kSmallestOrdered || triangles > kLargestOrdered ||
+            meshopt_analyzeVertexCache(indices.data(), std::min(indices.size(), kJudgedIndices),
+                                       mesh.VertexCount(), kCacheSize, 0, 0)
                     .acmr <= kBadOrder) {
             continue;
         }

@@ -23,7 +23,8 @@ inline constexpr double kLevelShare = 0.25;
 // Puts the triangles of a mesh whose order wastes the vertex cache (a file that lists them at
 // random draws at less than half the speed) into an order that reuses it. A mesh in a good order
 // is left as it is: its frames stay the same to the pixel (the order decides between triangles
-// of the same depth).
+// of the same depth). A mesh of more than two million triangles keeps its order too: ordering it
+// would hold up its first picture by seconds, and its frames at rest are drawn in parts anyway.
 void OrderBadlyOrderedMeshes(TModel& model);
 
 // How many triangles each level of a model of `triangles` may have, the finest first; none for a

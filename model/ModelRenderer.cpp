@@ -20,17 +20,14 @@ double Blend(double old, double measured) {
 
 }  // namespace
 
-bool TModelRenderer::BeginUpload(std::shared_ptr<const TModelView> model, std::size_t sliceBytes) {
-    model_ = std::move(model);
-    sliceBytes_ = sliceBytes;
-    failed_ = !full_.BeginUpload(*model_, nullptr, sliceBytes_);
+bool TModelRenderer::BeginUpload(std::shared_ptr<const TModelArrays> model) {
+    failed_ = !full_.BeginUpload(std::move(model));
     return !failed_;
 }
 
-void TModelRenderer::AddLevel(std::shared_ptr<const TModel> level) {
+void TModelRenderer::AddLevel(std::shared_ptr<const TModelArrays> level) {
     TLevel added;
-    added.view = ViewOf(*level);
-    added.model = std::move(level);
+    added.arrays = std::move(level);
     added.buffers = std::make_unique<TModelBuffers>();
     levels_.push_back(std::move(added));
 }
@@ -40,29 +37,15 @@ bool TModelRenderer::UploadSlice() {
         return true;
     }
     if (!full_.Uploaded()) {
-        failed_ = full_.UploadSlice(sliceBytes_) && !full_.Uploaded();
-        if (full_.Uploaded()) {
-            model_.reset();  // the arrays live on in the buffers
-        }
+        failed_ = full_.UploadSlice() && !full_.Uploaded();
         return failed_;
     }
     while (levelsIn_ < levels_.size()) {
         TLevel& level = levels_[levelsIn_];
-        if (level.buffers->Empty() &&
-            !level.buffers->BeginUpload(level.view, &full_, sliceBytes_)) {
+        if (!level.buffers->BeginUpload(std::move(level.arrays), &full_)) {
             levels_.erase(levels_.begin() + std::ptrdiff_t(levelsIn_));
             continue;
         }
-        if (!level.buffers->UploadSlice(sliceBytes_)) {
-            return false;
-        }
-        if (!level.buffers->Uploaded()) {
-            // The driver had no room: moving frames do without it.
-            levels_.erase(levels_.begin() + std::ptrdiff_t(levelsIn_));
-            continue;
-        }
-        level.view = {};
-        level.model.reset();
         // Kept finest first among the levels in.
         std::sort(levels_.begin(), levels_.begin() + std::ptrdiff_t(levelsIn_ + 1),
                   [](const TLevel& a, const TLevel& b) {
@@ -154,6 +137,20 @@ void TModelRenderer::Draw(const TModelDrawOptions& options, bool moving) {
     const TModelBuffers& chosen = Choose(moving);
     drawnTriangles_ = chosen.Uploaded() ? chosen.TriangleCount() : 0;
     chosen.Draw(options);
+}
+
+void TModelRenderer::BeginFullFrame() {
+    Choose(false);
+    fullCursor_ = {};
+}
+
+bool TModelRenderer::DrawFullPart(const TModelDrawOptions& options,
+                                  const std::function<bool()>& enough) {
+    const bool done = full_.DrawPart(options, fullCursor_, enough);
+    if (done) {
+        drawnTriangles_ = full_.Uploaded() ? full_.TriangleCount() : 0;
+    }
+    return done;
 }
 
 void TModelRenderer::SetFrameBudget(double milliseconds) {

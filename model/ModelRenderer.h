@@ -1,24 +1,24 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "model/ModelBuffers.h"
 
-// What one view owns of the model: its buffers in the view's context, the coarser levels, and
-// the cost of its frames. A frame drawn while the camera moves shows the finest level whose
-// triangles fit the view's share of the frame budget, as measured on this machine and window; a
-// frame at rest shows the full mesh. The view's context must be current for every call but the
-// counts.
+// What one view owns of the model: its textures in the view's context, the coarser levels (their
+// arrays shared with the other view), and the cost of its frames. A frame drawn while the camera
+// moves shows the finest level whose triangles fit the view's share of the frame budget, as
+// measured on this machine and window; a frame at rest shows the full mesh. The view's context must
+// be current for every call but the counts.
 class TModelRenderer {
   public:
-    // Starts the full mesh's upload, in slices of about `sliceBytes`; the model is kept until it
-    // is in, a level's arrays until that level is in.
-    bool BeginUpload(std::shared_ptr<const TModelView> model, std::size_t sliceBytes);
+    // Starts the full mesh's way in: its textures, a slice at a time.
+    bool BeginUpload(std::shared_ptr<const TModelArrays> model);
     // Queues a level behind what is queued; it draws once it is in.
-    void AddLevel(std::shared_ptr<const TModel> level);
+    void AddLevel(std::shared_ptr<const TModelArrays> level);
     // One slice more; true when everything queued is in.
     bool UploadSlice();
     bool FullUploaded() const { return full_.Uploaded(); }
@@ -26,13 +26,20 @@ class TModelRenderer {
 
     // `moving`: the camera moved since the last frame.
     void Draw(const TModelDrawOptions& options, bool moving);
+    // The full mesh of a frame at rest drawn in parts: Begin, then parts until one returns true.
+    // The parts draw the very pixels of Draw at rest.
+    void BeginFullFrame();
+    bool DrawFullPart(const TModelDrawOptions& options, const std::function<bool()>& enough);
     // The view's whole frame took this long: what the model leaves of the budget.
     void FrameTook(double milliseconds);
     // Takes effect at once, also in a motion that goes on.
     void SetFrameBudget(double milliseconds);
 
     std::size_t FullTriangles() const { return full_.TriangleCount(); }
-    // The triangles of the last Draw.
+    // The full mesh's arrays, which every view's renderer draws.
+    const TModelArrays* FullArrays() const { return full_.Arrays(); }
+    // The triangles of the frame on screen: of the last Draw, or of a full frame drawn in parts
+    // once complete.
     std::size_t DrawnTriangles() const { return drawnTriangles_; }
     bool DrewLevel() const { return drawnTriangles_ != 0 && drawnTriangles_ < FullTriangles(); }
     // The levels in, the finest first, with their triangles.
@@ -41,8 +48,7 @@ class TModelRenderer {
 
   private:
     struct TLevel {
-        std::shared_ptr<const TModel> model;
-        TModelView view;
+        std::shared_ptr<const TModelArrays> arrays;
         std::unique_ptr<TModelBuffers> buffers;
     };
     const TModelBuffers& Choose(bool moving);
@@ -50,13 +56,12 @@ class TModelRenderer {
     const TModelBuffers* FinestWithin(double milliseconds) const;
     const TModelBuffers* CoarserThan(const TModelBuffers* level) const;
 
-    std::shared_ptr<const TModelView> model_;
     TModelBuffers full_;
+    TModelDrawCursor fullCursor_;
     // Finest first; the ones still uploading at the end.
     std::vector<TLevel> levels_;
     std::size_t levelsIn_ = 0;
     bool failed_ = false;
-    std::size_t sliceBytes_ = TModelBuffers::kLargestPieceBytes;
 
     double budgetMs_ = 33.0 / 2;
     // What a frame of the view with so many of the model's triangles took, blended over the

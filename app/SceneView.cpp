@@ -1,0 +1,6 @@
+#include "app/SceneView.h"
+
+#include "model/ModelRenderer.h"
+
+TSceneView::TSceneView() = default;
+TSceneView::~TSceneView() = default;
