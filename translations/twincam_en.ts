@@ -544,6 +544,34 @@
         <translation>it holds no triangles</translation>
     </message>
     <message>
+        <source>keine lesbaren Punkte darin</source>
+        <translation>it holds no readable points</translation>
+    </message>
+    <message>
+        <source>komprimiertes LAS (LAZ) wird nicht unterstützt</source>
+        <translation>compressed LAS (LAZ) is not supported</translation>
+    </message>
+    <message>
+        <source>ein Punkt mit unbrauchbaren Koordinaten ausgelassen</source>
+        <translation>1 point with unusable coordinates left out</translation>
+    </message>
+    <message>
+        <source>%1 Punkte mit unbrauchbaren Koordinaten ausgelassen</source>
+        <translation>%1 points with unusable coordinates left out</translation>
+    </message>
+    <message>
+        <source>eine unlesbare Zeile übersprungen</source>
+        <translation>1 unreadable line skipped</translation>
+    </message>
+    <message>
+        <source>%1 unlesbare Zeilen übersprungen</source>
+        <translation>%1 unreadable lines skipped</translation>
+    </message>
+    <message>
+        <source>Zeilen mit %1 Zahlen: die ersten drei als X, Y, Z gelesen</source>
+        <translation>lines of %1 numbers: the first three read as X, Y, Z</translation>
+    </message>
+    <message>
         <source>braucht mehr Speicher, als der Import nutzen darf</source>
         <translation>needs more memory than the import may use</translation>
     </message>
