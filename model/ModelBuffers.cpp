@@ -79,6 +79,7 @@ void TModelBuffers::Free() {
     sourceTextures_.clear();
     localOf_ = {};
     triangles_ = 0;
+    points_ = 0;
     if (!textures_.empty()) {
         glDeleteTextures(GLsizei(textures_.size()), textures_.data());
     }
@@ -117,6 +118,13 @@ bool TModelBuffers::BeginUpload(const TModelView& model, const TModelBuffers* te
         for (std::size_t first = 0; first < source.indices.size(); first += pieceIndices) {
             pending_.push_back({m, first, std::min(pieceIndices, source.indices.size() - first)});
         }
+        // Position and colour: 16 bytes a point.
+        const std::size_t piecePoints =
+            std::max<std::size_t>(1, std::min(pieceBytes, kLargestPieceBytes) / 16);
+        const std::size_t points = source.IsPoints() ? source.VertexCount() : 0;
+        for (std::size_t first = 0; first < points; first += piecePoints) {
+            pending_.push_back({m, 0, 0, first, std::min(piecePoints, points - first)});
+        }
     }
     // Out of memory in the driver: draw nothing rather than part of it.
     if (glGetError() != GL_NO_ERROR || pending_.empty()) {
@@ -125,6 +133,7 @@ bool TModelBuffers::BeginUpload(const TModelView& model, const TModelBuffers* te
     }
     bounds_ = model.Bounds();
     triangles_ = model.TriangleCount();
+    points_ = model.PointCount();
     return true;
 }
 
@@ -145,7 +154,31 @@ bool TModelBuffers::UploadSlice(std::size_t bytes) {
     return false;
 }
 
+std::size_t TModelBuffers::UploadPoints(const TPiece& piece) {
+    const TModelMeshView& source = sources_[piece.mesh];
+    TMeshBuffers mesh;
+    mesh.colour = source.colour;
+    mesh.pointCount = GLsizei(piece.pointCount);
+    const auto part = [&piece](auto values, std::size_t per) {
+        return values.empty() ? values
+                              : values.subspan(piece.firstPoint * per, piece.pointCount * per);
+    };
+    mesh.positions = MakeBuffer(GL_ARRAY_BUFFER, part(source.positions, 3));
+    mesh.normals = MakeBuffer(GL_ARRAY_BUFFER, part(source.normals, 3));
+    // Unlit points show their colours as they are; lit ones take the diffuse share.
+    const std::vector<std::uint8_t> colours =
+        source.normals.empty() ? std::vector<std::uint8_t>(part(source.colours, 4).begin(),
+                                                           part(source.colours, 4).end())
+                               : ScaledColours(part(source.colours, 4));
+    mesh.colours = MakeBuffer(GL_ARRAY_BUFFER, std::span<const std::uint8_t>(colours));
+    meshes_.push_back(mesh);
+    return piece.pointCount * (12 + (mesh.normals != 0 ? 12 : 0) + (mesh.colours != 0 ? 4 : 0));
+}
+
 std::size_t TModelBuffers::UploadPiece(const TPiece& piece) {
+    if (piece.pointCount > 0) {
+        return UploadPoints(piece);
+    }
     const TModelMeshView& source = sources_[piece.mesh];
     TMeshBuffers mesh;
     mesh.colour = source.colour;
@@ -225,6 +258,10 @@ void TModelBuffers::Draw(const TModelDrawOptions& options) const {
     glEnable(GL_NORMALIZE);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     for (const TMeshBuffers& mesh : meshes_) {
+        if (mesh.pointCount > 0) {
+            DrawPoints(mesh);
+            continue;
+        }
         if (options.display != TModelDisplay::Wireframe) {
             DrawSurface(mesh);
         }
@@ -293,6 +330,28 @@ void TModelBuffers::DrawSurface(const TMeshBuffers& mesh) const {
     }
     glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
     glDisable(GL_COLOR_MATERIAL);
+}
+
+void TModelBuffers::DrawPoints(const TMeshBuffers& mesh) const {
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POINT_BIT | GL_LIGHTING_BIT);
+    glPointSize(kPointSize);
+    glDisable(GL_TEXTURE_2D);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (mesh.normals == 0) {
+        glDisable(GL_LIGHTING);
+    } else {
+        const std::array<float, 4> ambient = Scaled(mesh.colour, kAmbientShare);
+        const std::array<float, 4> black{0, 0, 0, 1};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient.data());
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black.data());
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black.data());
+        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+    }
+    glColor4fv(mesh.colour.data());
+    BindArrays(mesh, true);
+    glDrawArrays(GL_POINTS, 0, mesh.pointCount);
+    glPopAttrib();
 }
 
 // Edges over the surface are dark on a light mesh and light on a dark one; alone, they take the

@@ -301,6 +301,15 @@
         <translation>V: up axis</translation>
     </message>
     <message>
+        <source>.</source>
+        <comment>thousands separator</comment>
+        <translation>,</translation>
+    </message>
+    <message>
+        <source>%1: %2 Punkte, Größe %3 (Einheiten der Datei), Mitte %4</source>
+        <translation>%1: %2 points, size %3 (the file&apos;s units), centre %4</translation>
+    </message>
+    <message>
         <source>%1: %2 Dreiecke, %3 Ecken, %4 Netze, %5 Texturen, Größe %6 (Einheiten der Datei)</source>
         <translation>%1: %2 triangles, %3 vertices, %4 meshes, %5 textures, size %6 (the file&apos;s units)</translation>
     </message>
