@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <span>
@@ -80,8 +83,51 @@ enum class TValueType {
 };
 std::size_t SizeOf(TValueType type);
 bool IsWide(TValueType type);  // an integer of more than one byte
-// The value at `at` (which holds SizeOf(type) bytes), little or big endian.
-double ValueAt(const char* at, TValueType type, bool bigEndian = false);
+
+namespace PointCloudDetail {
+template <typename T>
+T Load(const char* at, bool bigEndian) {
+    char raw[sizeof(T)];
+    std::memcpy(raw, at, sizeof(T));
+    if (bigEndian) {
+        std::reverse(std::begin(raw), std::end(raw));
+    }
+    T value;
+    std::memcpy(&value, raw, sizeof(T));
+    return value;
+}
+}  // namespace PointCloudDetail
+
+// The value at `at` (which holds SizeOf(type) bytes), little or big endian. Inline: readers call
+// it for every value of every point.
+inline double ValueAt(const char* at, TValueType type, bool bigEndian = false) {
+    using PointCloudDetail::Load;
+    switch (type) {
+        case TValueType::Int8:
+            return Load<std::int8_t>(at, false);
+        case TValueType::UInt8:
+            return Load<std::uint8_t>(at, false);
+        case TValueType::Int16:
+            return Load<std::int16_t>(at, bigEndian);
+        case TValueType::UInt16:
+            return Load<std::uint16_t>(at, bigEndian);
+        case TValueType::Int32:
+            return Load<std::int32_t>(at, bigEndian);
+        case TValueType::UInt32:
+            return Load<std::uint32_t>(at, bigEndian);
+        case TValueType::Int64:
+            return double(Load<std::int64_t>(at, bigEndian));
+        case TValueType::UInt64:
+            return double(Load<std::uint64_t>(at, bigEndian));
+        case TValueType::Float32:
+            return Load<float>(at, bigEndian);
+        case TValueType::Float64:
+            return Load<double>(at, bigEndian);
+    }
+    return 0;
+}
+// A colour value on 0-255 as a byte, rounded, clamped, 0 where it is no number.
+std::uint8_t ColourByte(float value);
 // A number of a text file: optional sign, digits, "nan", "inf"; with `comma` a decimal comma is
 // read as a point. False when `word` is not one number.
 bool ParseNumber(std::string_view word, double& value, bool comma = false);
@@ -129,6 +175,7 @@ class TPointCollector {
     TPointLayout layout_;
     TPointCloud cloud_;
     std::size_t usable_ = 0;
+    std::size_t taken_ = 0;
     float mostColour_ = 0;
     float leastIntensity_ = 0;
     float mostIntensity_ = 0;

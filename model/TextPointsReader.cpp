@@ -21,23 +21,36 @@ struct TWords {
     std::size_t count = 0;  // all of the line's, also those beyond kMostWords
 };
 
-bool IsSeparator(char c, TSeparator separator) {
-    return c == ' ' || c == '\t' || c == '\r' || (separator == TSeparator::Comma && c == ',') ||
-           (separator == TSeparator::Semicolon && c == ';');
+// Which characters separate the words, looked up: every character of the file goes through it.
+using TSeparatorTable = std::array<bool, 256>;
+
+const TSeparatorTable& TableOf(TSeparator separator) {
+    static const std::array<TSeparatorTable, 3> kTables = [] {
+        std::array<TSeparatorTable, 3> tables{};
+        for (TSeparatorTable& table : tables) {
+            table[' '] = table['\t'] = table['\r'] = true;
+        }
+        tables[std::size_t(TSeparator::Comma)][','] = true;
+        tables[std::size_t(TSeparator::Semicolon)][';'] = true;
+        return tables;
+    }();
+    return kTables[std::size_t(separator)];
 }
 
 TWords Split(std::string_view line, TSeparator separator) {
+    const TSeparatorTable& table = TableOf(separator);
+    const auto isSeparator = [&table](char c) { return table[static_cast<unsigned char>(c)]; };
     TWords result;
     std::size_t at = 0;
     while (true) {
-        while (at < line.size() && IsSeparator(line[at], separator)) {
+        while (at < line.size() && isSeparator(line[at])) {
             ++at;
         }
         if (at == line.size()) {
             return result;
         }
         const std::size_t start = at;
-        while (at < line.size() && !IsSeparator(line[at], separator)) {
+        while (at < line.size() && !isSeparator(line[at])) {
             ++at;
         }
         if (result.count < kMostWords) {
@@ -356,9 +369,7 @@ class TTextReader {
         points_.xyz.insert(points_.xyz.end(), point.xyz.begin(), point.xyz.end());
         if (columns_.HasColour()) {
             for (std::size_t c = 0; c < 3; ++c) {
-                points_.colours.push_back(std::uint8_t(std::lround(std::clamp(
-                    std::isfinite(point.colour[c]) ? point.colour[c] * colourFactor_ : 0.0f, 0.0f,
-                    255.0f))));
+                points_.colours.push_back(ColourByte(point.colour[c] * colourFactor_));
             }
         }
         if (columns_.HasNormal()) {
