@@ -12,8 +12,10 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -541,6 +543,39 @@ TEST(PointCloudReaders, TextColumnsFollowTheirNamesOrTheirCount) {
             EXPECT_EQ(mesh.colours.empty() ? -1 : mesh.colours[k], c.colour[k]);
         }
         EXPECT_EQ(mesh.normals.empty(), !c.normals);
+    }
+}
+
+// Numbers of text files read exactly as the C library reads them, whether in the quick way for
+// plain decimals or the general one; what is no number is refused.
+TEST(PointCloudReaders, TextNumbersReadAsTheCLibraryReadsThem) {
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = int(random() % 12);
+        const std::int64_t whole = std::int64_t(random() % 100000000) - 50000000;
+        std::string word = std::to_string(whole);
+        if (decimals > 0) {
+            word +=
+                "." + std::to_string(random() % 1000000000000ULL).substr(0, std::size_t(decimals));
+        }
+        double value = 0;
+        ASSERT_TRUE(ParseNumber(word, value)) << word;
+        ASSERT_EQ(value, std::strtod(word.c_str(), nullptr)) << word;
+    }
+    const std::tuple<const char*, bool, bool, double> words[] = {
+        {"+2.5", false, true, 2.5}, {"-0.000001", false, true, -1e-6},
+        {"1e3", false, true, 1000}, {"12345678901234567.5", false, true, 12345678901234567.5},
+        {"1,5", true, true, 1.5},   {"1,5", false, false, 0},
+        {"1.2.3", false, false, 0}, {"-", false, false, 0},
+        {"", false, false, 0},      {"1 2", false, false, 0},
+        {"0x10", false, false, 0},
+    };
+    for (const auto& [word, comma, number, expected] : words) {
+        double value = 0;
+        EXPECT_EQ(ParseNumber(word, value, comma), number) << word;
+        if (number) {
+            EXPECT_EQ(value, expected) << word;
+        }
     }
 }
 
