@@ -261,7 +261,7 @@ QString TModelLoader::ReasonText(const QString& line) {
         {"unknown-type", QT_TR_NOOP("unbekannter Dateityp (%1)")},
         {"no-triangles", QT_TR_NOOP("keine Dreiecke darin")},
         {"no-points", QT_TR_NOOP("keine lesbaren Punkte darin")},
-        {"compressed-las", QT_TR_NOOP("komprimiertes LAS (LAZ) wird nicht unterstützt")},
+        {"compressed-las", QT_TR_NOOP("LAZ, komprimiertes LAS, wird nicht unterstützt")},
         {"truncated", QT_TR_NOOP("unvollständig: die Datei endet vorzeitig")},
         {"memory", QT_TR_NOOP("braucht mehr Speicher, als der Import nutzen darf")},
     };

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QSignalSpy>
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "app/Unit1.h"
+#include "model/ModelLoader.h"
 #include "tests/ModelWindowFixture.h"
 #include "tests/TestSupport.h"
 
@@ -62,6 +66,32 @@ TEST_F(PointCloudLook, AColouredCloudShowsItsColoursInBothViewsAndIsCountedInPoi
     }
     EXPECT_TRUE(form->InfoLine->text().contains("20.000 Punkte"))
         << form->InfoLine->text().toStdString();
+}
+
+// What a cloud's reading leaves out is said in words below the views, and a cloud that cannot be
+// shown says why, each through the importing child as the window starts it.
+TEST_F(PointCloudLook, WhatReadingACloudLeavesOutAndWhyOneFailsAreSaidInWords) {
+    QSignalSpy warned(form->ModelLoader(), &TModelLoader::Warned);
+    ASSERT_TRUE(Open(Write("ragged.xyz", "1 2 3\n4 5\nnan 0 0\n7 8 9\n")));
+    QStringList texts;
+    for (const QList<QVariant>& warning : warned) {
+        texts << warning.at(1).toString();
+    }
+    texts.sort();
+    EXPECT_EQ(texts, QStringList({"ein Punkt mit unbrauchbaren Koordinaten ausgelassen",
+                                  "eine unlesbare Zeile übersprungen"}));
+    const std::pair<const char*, QByteArray> failing[] = {
+        {"scan.laz", "LASF and whatever follows"},
+        {"words.xyz", "no numbers\nhere at all\n"},
+    };
+    const char* const reasons[] = {"LAZ, komprimiertes LAS, wird nicht unterstützt",
+                                   "keine lesbaren Punkte darin"};
+    for (std::size_t i = 0; i < std::size(failing); ++i) {
+        StderrCapture quiet;
+        EXPECT_FALSE(Open(Write(failing[i].first, failing[i].second)));
+        quiet.Finish();
+        EXPECT_EQ(lastReason, reasons[i]);
+    }
 }
 
 }  // namespace

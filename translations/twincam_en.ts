@@ -557,8 +557,8 @@
         <translation>it holds no readable points</translation>
     </message>
     <message>
-        <source>komprimiertes LAS (LAZ) wird nicht unterstützt</source>
-        <translation>compressed LAS (LAZ) is not supported</translation>
+        <source>LAZ, komprimiertes LAS, wird nicht unterstützt</source>
+        <translation>LAZ, compressed LAS, is not supported</translation>
     </message>
     <message>
         <source>ein Punkt mit unbrauchbaren Koordinaten ausgelassen</source>
