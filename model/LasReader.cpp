@@ -1,5 +1,5 @@
-// LAS files, versions 1.0 to 1.4 without compression, point formats 0 to 10, as the ASPRS LAS
-// specification lays them out.
+// LAS files, versions 1.0 to 1.4 without compression, point formats 0 to 10, in the layout the
+// ASPRS publishes.
 #include "model/PointCloud.h"
 
 #include <cmath>
