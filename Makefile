@@ -95,7 +95,7 @@ fuzz: build
 # Fuzzes the model import of each file type, and the window's reading of the importer's answer,
 # for FUZZ_SECONDS each (FUZZ_JOBS at once). A crash of the import library is counted and the
 # run goes on: in the program it ends only the importing child. Findings land in $(FUZZ_DIR)/.
-MODEL_KINDS ?= obj stl ply off gltf glb answer
+MODEL_KINDS ?= obj stl ply off gltf glb answer xyz pcd las
 FUZZ_JOBS ?= 1
 fuzz-models: deps
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,4 +1,5 @@
 // The model the user opened: read in a child process, drawn by both views from their own buffers.
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -38,6 +39,22 @@ constexpr int kRestMs = 150;
 constexpr int kLevelWaitMs = 10;
 // Above this, a model shown is freed before the next one goes into the views.
 constexpr std::size_t kMostTrianglesOfTwoModels = 2000000;
+
+// A cloud's points counted in groups of three digits ("12.345.678"), and the centre the import
+// subtracted from its coordinates.
+QString PointCloudInfoText(const QString& file, const TModelView& model, const QString& size) {
+    QString count = QString::number(model.PointCount());
+    for (qsizetype at = count.size() - 3; at > 0; at -= 3) {
+        count.insert(at, QCoreApplication::translate("TForm1", ".", "thousands separator"));
+    }
+    QStringList centre;
+    for (const double value : model.sourceBounds.Centre()) {
+        centre << QString::number(value, 'g', 10);
+    }
+    return QCoreApplication::translate("TForm1",
+                                       "%1: %2 Punkte, Größe %3 (Einheiten der Datei), Mitte %4")
+        .arg(file, count, size, centre.join(" "));
+}
 
 }  // namespace
 
@@ -430,6 +447,9 @@ QString TForm1::InfoText() const {
             sides << QString::number(bounds.max[axis] - bounds.min[axis], 'g', 4);
         }
         size = sides.join(" x ");
+    }
+    if (model_->PointCount() > 0) {
+        return PointCloudInfoText(QFileInfo(modelPath_).fileName(), *model_, size);
     }
     return tr("%1: %2 Dreiecke, %3 Ecken, %4 Netze, %5 Texturen, Größe %6 (Einheiten der Datei)")
         .arg(QFileInfo(modelPath_).fileName(), QString::number(model_->TriangleCount()),

@@ -107,6 +107,11 @@ bool ReadMesh(TReader& in, TModelMeshView& mesh, std::size_t textures) {
     if (!(mesh.shininess >= 0.0f && mesh.shininess <= 128.0f)) {
         return false;
     }
+    // Points are drawn without a texture.
+    const bool points = indices == 0;
+    if (points && (hasTexCoords != 0 || mesh.texture != -1)) {
+        return false;
+    }
     if (mesh.texture < -1 || mesh.texture >= std::int64_t(textures) || indices % 3 != 0 ||
         !in.Span(mesh.positions, std::uint64_t(vertices) * 3) ||
         !in.Span(mesh.normals, hasNormals != 0 ? std::uint64_t(vertices) * 3 : 0) ||
@@ -157,25 +162,44 @@ std::size_t TModelView::TriangleCount() const {
     return triangles;
 }
 
-// Over the vertices that triangles use: an unused stray vertex must not shrink the model.
+std::size_t TModelView::PointCount() const {
+    std::size_t points = 0;
+    for (const TModelMeshView& mesh : meshes) {
+        points += mesh.IsPoints() ? mesh.VertexCount() : 0;
+    }
+    return points;
+}
+
+namespace {
+
+void Include(TModelBounds& bounds, const float* p) {
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!std::isfinite(p[axis])) {
+            continue;
+        }
+        bounds.min[axis] = bounds.empty ? p[axis] : std::min<double>(bounds.min[axis], p[axis]);
+        bounds.max[axis] = bounds.empty ? p[axis] : std::max<double>(bounds.max[axis], p[axis]);
+    }
+    bounds.empty = false;
+}
+
+}  // namespace
+
+// Over the vertices that triangles use: an unused stray vertex must not shrink the model. Every
+// point of a cloud counts.
 TModelBounds TModelView::Bounds() const {
     if (knownBounds) {
         return *knownBounds;
     }
     TModelBounds bounds;
     for (const TModelMeshView& mesh : meshes) {
-        for (const std::uint32_t index : mesh.indices) {
-            const float* p = &mesh.positions[std::size_t(index) * 3];
-            for (int axis = 0; axis < 3; ++axis) {
-                if (!std::isfinite(p[axis])) {
-                    continue;
-                }
-                bounds.min[axis] =
-                    bounds.empty ? p[axis] : std::min<double>(bounds.min[axis], p[axis]);
-                bounds.max[axis] =
-                    bounds.empty ? p[axis] : std::max<double>(bounds.max[axis], p[axis]);
+        if (mesh.IsPoints()) {
+            for (std::size_t v = 0; v < mesh.VertexCount(); ++v) {
+                Include(bounds, &mesh.positions[v * 3]);
             }
-            bounds.empty = false;
+        }
+        for (const std::uint32_t index : mesh.indices) {
+            Include(bounds, &mesh.positions[std::size_t(index) * 3]);
         }
     }
     return bounds;
@@ -248,6 +272,10 @@ TModelView ViewOf(const TModel& model) {
 
 std::size_t TModel::TriangleCount() const {
     return ViewOf(*this).TriangleCount();
+}
+
+std::size_t TModel::PointCount() const {
+    return ViewOf(*this).PointCount();
 }
 
 TModelBounds TModel::Bounds() const {

@@ -10,8 +10,8 @@
 #include <vector>
 
 // A model as the views draw it: triangle meshes with their own material, optionally colours per
-// vertex and a texture. Plain data, no OpenGL: the importing process fills it and hands it over as
-// bytes.
+// vertex and a texture, or clouds of points (a mesh without indices, never textured). Plain data,
+// no OpenGL: the importing process fills it and hands it over as bytes.
 
 // A file without a material of its own gets a soft highlight.
 inline constexpr std::array<float, 4> kNeutralSpecular{0.25f, 0.25f, 0.25f, 1.0f};
@@ -32,13 +32,14 @@ struct TModelMesh {
     std::vector<float> normals;                           // one per vertex, or empty
     std::vector<float> texCoords;                         // u, v per vertex, or empty
     std::vector<std::uint8_t> colours;                    // r, g, b, a per vertex, or empty
-    std::vector<std::uint32_t> indices;                   // three per triangle
+    std::vector<std::uint32_t> indices;                   // three per triangle; none: points
     std::array<float, 4> colour{0.8f, 0.8f, 0.8f, 1.0f};  // diffuse
     std::array<float, 4> specular = kNeutralSpecular;
     float shininess = kNeutralShininess;  // OpenGL's exponent, 0 to 128
     std::int32_t texture = -1;            // into TModel::textures
 
     std::size_t VertexCount() const { return positions.size() / 3; }
+    bool IsPoints() const { return indices.empty(); }
 };
 
 struct TModelBounds {
@@ -62,6 +63,8 @@ struct TModel {
     TUpAxis fileUp = 0;
 
     std::size_t TriangleCount() const;
+    // The vertices of the meshes without indices: each is a point drawn as one.
+    std::size_t PointCount() const;
     TModelBounds Bounds() const;
 };
 
@@ -77,6 +80,9 @@ struct TModelMeshView {
     std::array<float, 4> specular = kNeutralSpecular;
     float shininess = kNeutralShininess;
     std::int32_t texture = -1;
+
+    std::size_t VertexCount() const { return positions.size() / 3; }
+    bool IsPoints() const { return indices.empty(); }
 };
 
 struct TModelTextureView {
@@ -95,6 +101,7 @@ struct TModelView {
     std::optional<TModelBounds> knownBounds;
 
     std::size_t TriangleCount() const;
+    std::size_t PointCount() const;
     TModelBounds Bounds() const;
 };
 

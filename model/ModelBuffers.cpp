@@ -51,7 +51,9 @@ std::shared_ptr<const TModelArrays> ArraysOf(const TModelView& model,
     arrays->meshes = model.meshes;
     arrays->scaledColours.resize(model.meshes.size());
     for (std::size_t m = 0; m < model.meshes.size(); ++m) {
-        if (!model.meshes[m].colours.empty()) {
+        // Unlit points show their colours as they are.
+        const bool unlitPoints = model.meshes[m].IsPoints() && model.meshes[m].normals.empty();
+        if (!model.meshes[m].colours.empty() && !unlitPoints) {
             arrays->scaledColours[m] = ScaledColours(model.meshes[m].colours);
             arrays->meshes[m].colours = arrays->scaledColours[m];
         }
@@ -59,6 +61,7 @@ std::shared_ptr<const TModelArrays> ArraysOf(const TModelView& model,
     arrays->textures = model.textures;
     arrays->bounds = model.Bounds();
     arrays->triangles = model.TriangleCount();
+    arrays->points = model.PointCount();
     arrays->keepAlive = std::move(keepAlive);
     return arrays;
 }
@@ -102,7 +105,7 @@ bool TModelBuffers::Upload(std::shared_ptr<const TModelArrays> arrays) {
 bool TModelBuffers::BeginUpload(std::shared_ptr<const TModelArrays> arrays,
                                 const TModelBuffers* texturesOf) {
     Free();
-    if (arrays == nullptr || arrays->triangles == 0) {
+    if (arrays == nullptr || (arrays->triangles == 0 && arrays->points == 0)) {
         return false;
     }
     arrays_ = std::move(arrays);
@@ -162,16 +165,21 @@ bool TModelBuffers::DrawPart(const TModelDrawOptions& options, TModelDrawCursor&
     bool stopped = false;
     while (cursor.mesh < arrays_->meshes.size() && !stopped) {
         const TModelMeshView& mesh = arrays_->meshes[cursor.mesh];
-        const std::size_t triangles = mesh.indices.size() / 3;
-        cursor.pass = std::max(cursor.pass, firstPass);
-        if (cursor.pass > lastPass || cursor.triangle >= triangles) {
-            cursor = {cursor.mesh + (cursor.pass >= lastPass ? 1 : 0),
-                      cursor.pass >= lastPass ? 0 : cursor.pass + 1, 0};
+        // A cloud has its points alone, in every way of showing.
+        const bool points = mesh.IsPoints();
+        const std::size_t items = points ? mesh.VertexCount() : mesh.indices.size() / 3;
+        const int meshLastPass = points ? 0 : lastPass;
+        cursor.pass = points ? cursor.pass : std::max(cursor.pass, firstPass);
+        if (cursor.pass > meshLastPass || cursor.triangle >= items) {
+            cursor = {cursor.mesh + (cursor.pass >= meshLastPass ? 1 : 0),
+                      cursor.pass >= meshLastPass ? 0 : cursor.pass + 1, 0};
             continue;
         }
-        const std::size_t count =
-            whole ? triangles : std::min(kPartTriangles, triangles - cursor.triangle);
-        if (cursor.pass == 0) {
+        const std::size_t part = points ? kPartPoints : kPartTriangles;
+        const std::size_t count = whole ? items : std::min(part, items - cursor.triangle);
+        if (points) {
+            DrawPoints(mesh, cursor.triangle, count);
+        } else if (cursor.pass == 0) {
             DrawSurface(mesh, cursor.triangle, count);
         } else {
             DrawEdges(mesh, options.display == TModelDisplay::Wireframe, cursor.triangle, count);
@@ -242,6 +250,29 @@ void TModelBuffers::DrawSurface(const TModelMeshView& mesh, std::size_t first,
     }
     DrawTriangles(mesh, first, count);
     glDisable(GL_COLOR_MATERIAL);
+}
+
+void TModelBuffers::DrawPoints(const TModelMeshView& mesh, std::size_t first,
+                               std::size_t count) const {
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POINT_BIT | GL_LIGHTING_BIT);
+    glPointSize(kPointSize);
+    glDisable(GL_TEXTURE_2D);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (mesh.normals.empty()) {
+        glDisable(GL_LIGHTING);
+    } else {
+        const std::array<float, 4> ambient = Scaled(mesh.colour, kAmbientShare);
+        const std::array<float, 4> black{0, 0, 0, 1};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient.data());
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black.data());
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black.data());
+        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+    }
+    glColor4fv(mesh.colour.data());
+    BindArrays(mesh, true);
+    glDrawArrays(GL_POINTS, GLint(first), GLsizei(count));
+    glPopAttrib();
 }
 
 // Edges over the surface are dark on a light mesh and light on a dark one; alone, they take the

@@ -20,6 +20,7 @@ struct TModelArrays {
     std::vector<TModelTextureView> textures;
     TModelBounds bounds;
     std::size_t triangles = 0;
+    std::size_t points = 0;
     // What the arrays point into.
     std::shared_ptr<const void> keepAlive;
 };
@@ -27,7 +28,8 @@ struct TModelArrays {
 std::shared_ptr<const TModelArrays> MakeModelArrays(std::shared_ptr<const TModelView> model);
 std::shared_ptr<const TModelArrays> MakeModelArrays(std::shared_ptr<const TModel> model);
 
-// Where a frame drawn in parts goes on: a mesh, its surface or its edges, a triangle.
+// Where a frame drawn in parts goes on: a mesh, its surface or its edges, a triangle (of a
+// cloud, a point).
 struct TModelDrawCursor {
     std::size_t mesh = 0;
     int pass = 0;
@@ -38,8 +40,10 @@ struct TModelDrawCursor {
 // current again when they are made, drawn or destroyed. The arrays are shared.
 class TModelBuffers {
   public:
-    // The triangles of one draw call of a frame drawn in parts.
+    // The triangles of one draw call of a frame drawn in parts; of a cloud, the points.
     static constexpr std::size_t kPartTriangles = 32768;
+    static constexpr std::size_t kPartPoints = 131072;
+    static constexpr float kPointSize = 2.0f;
 
     TModelBuffers() = default;
     TModelBuffers(const TModelBuffers&) = delete;
@@ -68,6 +72,7 @@ class TModelBuffers {
     bool Empty() const { return arrays_ == nullptr; }
     const TModelArrays* Arrays() const { return arrays_.get(); }
     std::size_t TriangleCount() const { return arrays_ != nullptr ? arrays_->triangles : 0; }
+    std::size_t PointCount() const { return arrays_ != nullptr ? arrays_->points : 0; }
     // The model's bounding box as drawn with `up`.
     TModelBounds Bounds(TUpAxis up) const {
         return TurnedBounds(arrays_ != nullptr ? arrays_->bounds : TModelBounds{}, up);
@@ -79,6 +84,7 @@ class TModelBuffers {
     void BindArrays(const TModelMeshView& mesh, bool withColours) const;
     void DrawTriangles(const TModelMeshView& mesh, std::size_t first, std::size_t count) const;
     void DrawSurface(const TModelMeshView& mesh, std::size_t first, std::size_t count) const;
+    void DrawPoints(const TModelMeshView& mesh, std::size_t first, std::size_t count) const;
     void DrawEdges(const TModelMeshView& mesh, bool alone, std::size_t first,
                    std::size_t count) const;
 

@@ -3,6 +3,7 @@
 #include "model/ModelLevels.h"
 #include "model/ModelNormals.h"
 #include "model/PlyReader.h"
+#include "model/PointCloud.h"
 #include "model/StlReader.h"
 
 #include <assimp/DefaultIOSystem.h>
@@ -630,6 +631,9 @@ std::vector<std::string> ReadableModelExtensions() {
             extensions.push_back(Lower(item.substr(2)));
         }
     }
+    for (const std::string& extension : PointCloudExtensions()) {
+        extensions.push_back(extension);
+    }
     std::sort(extensions.begin(), extensions.end());
     extensions.erase(std::unique(extensions.begin(), extensions.end()), extensions.end());
     return extensions;
@@ -643,6 +647,10 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
         return std::nullopt;
     }
     const std::string extension = Lower(std::filesystem::path(path).extension().string());
+    if (IsPointCloudExtension(extension) ||
+        (extension == ".ply" && PlyHoldsOnlyPoints(Head(path)))) {
+        return ReadPointCloudFile(path, fit, error, warnings);
+    }
     Assimp::Importer importer;
     if (extension.size() < 2 || !importer.IsExtensionSupported(extension)) {
         error = "unknown-type\t" + extension;

@@ -20,11 +20,13 @@ std::vector<std::string> ReadableModelExtensions();
 // Reads the file, triangulates it and flattens its node tree; `fit` scales and centres it (see
 // FitModel). Nothing when the file cannot be shown; then `error` is the reason's code ("missing",
 // "folder", "not-regular", "permission", "too-large", "empty", "unknown-type", "no-triangles",
-// "truncated", "damaged", "memory"), a tab and a detail where there is one: for "damaged" the
-// place ("line:N", "byte:N" or nothing), a tab and the reader's own words. What was left out of
+// "truncated", "damaged", "memory"; for point clouds "no-points", "compressed-las"), a tab and
+// a detail where there is one: for "damaged" the place ("line:N", "byte:N" or nothing), a tab
+// and the reader's own words. What was left out of
 // a model that shows goes to `warnings`, one code each ("dropped" and how many triangles,
 // "truncated", "texture-missing" or "texture-unreadable" and its name, "not-regular" and the
-// name of a file the model names).
+// name of a file the model names; for point clouds "dropped-points" and "skipped-lines" with how
+// many, "columns" with the count of numbers on a line of no known layout).
 std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::string& error,
                                       std::vector<std::string>* warnings = nullptr);
 

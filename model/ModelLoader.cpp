@@ -260,6 +260,8 @@ QString TModelLoader::ReasonText(const QString& line) {
         {"empty", QT_TR_NOOP("die Datei ist leer")},
         {"unknown-type", QT_TR_NOOP("unbekannter Dateityp (%1)")},
         {"no-triangles", QT_TR_NOOP("keine Dreiecke darin")},
+        {"no-points", QT_TR_NOOP("keine lesbaren Punkte darin")},
+        {"compressed-las", QT_TR_NOOP("LAZ, komprimiertes LAS, wird nicht unterstützt")},
         {"truncated", QT_TR_NOOP("unvollständig: die Datei endet vorzeitig")},
         {"memory", QT_TR_NOOP("braucht mehr Speicher, als der Import nutzen darf")},
     };
@@ -288,6 +290,26 @@ QString TModelLoader::ReasonText(const QString& line) {
     return tr("beschädigt oder unvollständig");
 }
 
+QString TModelLoader::PointWarningText(const QString& code, const QString& detail) {
+    bool number = false;
+    const qlonglong count = detail.toLongLong(&number);
+    if (!number || count <= 0) {
+        return {};
+    }
+    if (code == "dropped-points") {
+        return count == 1 ? tr("ein Punkt mit unbrauchbaren Koordinaten ausgelassen")
+                          : tr("%1 Punkte mit unbrauchbaren Koordinaten ausgelassen").arg(count);
+    }
+    if (code == "skipped-lines") {
+        return count == 1 ? tr("eine unlesbare Zeile übersprungen")
+                          : tr("%1 unlesbare Zeilen übersprungen").arg(count);
+    }
+    if (code == "columns") {
+        return tr("Zeilen mit %1 Zahlen: die ersten drei als X, Y, Z gelesen").arg(count);
+    }
+    return {};
+}
+
 QString TModelLoader::WarningText(const QString& line) {
     const QString code = line.section('\t', 0, 0);
     const QString detail = line.section('\t', 1).left(160);
@@ -302,6 +324,9 @@ QString TModelLoader::WarningText(const QString& line) {
     }
     if (code == "truncated") {
         return tr("die Datei endet vorzeitig: nur ihr Anfang wird gezeigt");
+    }
+    if (QString text = PointWarningText(code, detail); !text.isEmpty()) {
+        return text;
     }
     if (code == "texture-missing") {
         return tr("Textur „%1“ nicht gefunden").arg(detail);

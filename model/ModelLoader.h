@@ -62,6 +62,8 @@ class TModelLoader : public QObject {
     void ReadAnswer(std::shared_ptr<const TMappedAnswer> answer);
     static QString ReasonText(const QString& line);
     static QString WarningText(const QString& line);
+    // The warnings of point clouds: points dropped, text lines skipped, unknown columns.
+    static QString PointWarningText(const QString& code, const QString& detail);
 
     QString program_;
     QStringList arguments_;

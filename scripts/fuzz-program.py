@@ -98,7 +98,26 @@ def seeds():
            '<scene><instance_visual_scene url="#s"/></scene></COLLADA>\n') % (
         " ".join("%g" % v for c in corners for v in c),
         " ".join(str(i) for f in faces for i in f))
+    points_ply = (b"ply\nformat binary_little_endian 1.0\nelement vertex 8\nproperty float x\n"
+                  b"property float y\nproperty float z\nproperty uchar red\nproperty uchar green\n"
+                  b"property uchar blue\nend_header\n")
+    points_ply += b"".join(struct.pack("<3f3B", *c, 200, 100, 50) for c in corners)
+    xyz = "".join("%g %g %g 255 128 0\n" % c for c in corners)
+    pcd = ("VERSION 0.7\nFIELDS x y z rgb\nSIZE 4 4 4 4\nTYPE F F F U\nCOUNT 1 1 1 1\n"
+           "WIDTH 8\nHEIGHT 1\nPOINTS 8\nDATA ascii\n")
+    pcd += "".join("%g %g %g 16711680\n" % c for c in corners)
+    # LAS 1.2, point format 2: the bounds-free header, then records of 26 bytes.
+    las = bytearray(227)
+    las[0:4] = b"LASF"
+    las[24:26] = bytes([1, 2])
+    struct.pack_into("<HIIBHI", las, 94, 227, 227, 0, 2, 26, len(corners))
+    struct.pack_into("<6d", las, 131, 0.001, 0.001, 0.001, 500000, 5400000, 0)
+    for c in corners:
+        las += struct.pack("<3iHBBbBH3H", *(int(v * 1000) for v in c), 100, 0, 2, 0, 0, 0,
+                           65535, 0, 0)
     return {
+        "points.ply": points_ply, "points.xyz": xyz.encode(), "points.pcd": pcd.encode(),
+        "points.las": bytes(las),
         "box.obj": obj.encode(), "ascii.stl": stl.encode(), "binary.stl": binary_stl,
         "ascii.ply": ply.encode(), "binary.ply": binary_ply, "box.off": off.encode(),
         "box.gltf": text_gltf, "box.glb": glb, "box.dae": dae.encode(),

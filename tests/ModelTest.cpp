@@ -406,12 +406,14 @@ TEST_F(Model, TheImportsLimitsFollowTheFilesSize) {
     quiet.Finish();
     EXPECT_EQ(lastReason, "nach 10 s nicht gelesen, abgebrochen");
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator takes no memory limit
-    // A few hundred bytes that ask for 1.2 GB end at once, far below the machine's limit.
+    // A few hundred bytes that ask for 1.2 GB end at once, far below the machine's limit. (With
+    // a face it is a mesh: a cloud's reader takes only the points a file holds.)
     UseProgram();
     StderrCapture refused;
     EXPECT_FALSE(Open(Write("greedy.ply",
                             "ply\nformat ascii 1.0\nelement vertex 100000000\n"
                             "property float x\nproperty float y\nproperty float z\n"
+                            "element face 1\nproperty list uchar int vertex_indices\n"
                             "end_header\n0 0 0\n")));
     refused.Finish();
     EXPECT_EQ(lastReason, "braucht mehr Speicher, als der Import nutzen darf");

@@ -301,6 +301,15 @@
         <translation>V: up axis</translation>
     </message>
     <message>
+        <source>.</source>
+        <comment>thousands separator</comment>
+        <translation>,</translation>
+    </message>
+    <message>
+        <source>%1: %2 Punkte, Größe %3 (Einheiten der Datei), Mitte %4</source>
+        <translation>%1: %2 points, size %3 (the file&apos;s units), centre %4</translation>
+    </message>
+    <message>
         <source>%1: %2 Dreiecke, %3 Ecken, %4 Netze, %5 Texturen, Größe %6 (Einheiten der Datei)</source>
         <translation>%1: %2 triangles, %3 vertices, %4 meshes, %5 textures, size %6 (the file&apos;s units)</translation>
     </message>
@@ -542,6 +551,34 @@
     <message>
         <source>keine Dreiecke darin</source>
         <translation>it holds no triangles</translation>
+    </message>
+    <message>
+        <source>keine lesbaren Punkte darin</source>
+        <translation>it holds no readable points</translation>
+    </message>
+    <message>
+        <source>LAZ, komprimiertes LAS, wird nicht unterstützt</source>
+        <translation>LAZ, compressed LAS, is not supported</translation>
+    </message>
+    <message>
+        <source>ein Punkt mit unbrauchbaren Koordinaten ausgelassen</source>
+        <translation>1 point with unusable coordinates left out</translation>
+    </message>
+    <message>
+        <source>%1 Punkte mit unbrauchbaren Koordinaten ausgelassen</source>
+        <translation>%1 points with unusable coordinates left out</translation>
+    </message>
+    <message>
+        <source>eine unlesbare Zeile übersprungen</source>
+        <translation>1 unreadable line skipped</translation>
+    </message>
+    <message>
+        <source>%1 unlesbare Zeilen übersprungen</source>
+        <translation>%1 unreadable lines skipped</translation>
+    </message>
+    <message>
+        <source>Zeilen mit %1 Zahlen: die ersten drei als X, Y, Z gelesen</source>
+        <translation>lines of %1 numbers: the first three read as X, Y, Z</translation>
     </message>
     <message>
         <source>braucht mehr Speicher, als der Import nutzen darf</source>

@@ -1,0 +1,206 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/Model.h"
+
+// Point clouds as the importing child reads them: PLY files with vertices and no faces, points as
+// text (.xyz .txt .csv .asc .pts), PCD and LAS. Each reader checks every count and offset from
+// the file against its bytes before it sizes anything by them.
+
+// Beyond this a cloud's arrays (four colour bytes a point) would not fit the answer's counts.
+inline constexpr std::size_t kMaxCloudPoints = std::size_t(1) << 29;
+
+// One point as a reader decodes it: coordinates in the file's units and precision, a colour on
+// the scale the format gives (see TColourScale), a normal and an intensity.
+struct TPoint {
+    std::array<double, 3> xyz{};
+    std::array<float, 4> colour{0, 0, 0, 255};
+    std::array<float, 3> normal{};
+    float intensity = 0;
+    std::uint8_t classification = 0;
+};
+
+// How a format's colour values become bytes.
+enum class TColourScale {
+    Bytes,     // 0-255 as they are
+    Unit,      // 0-1
+    Wide,      // 16-bit; a file whose values all stay below 256 holds 8-bit colours
+    Detected,  // 0-1 if no value exceeds 1, else 0-255
+};
+
+// What the points of a file carry besides their coordinates.
+struct TPointLayout {
+    bool colours = false;
+    bool alpha = false;
+    bool normals = false;
+    bool intensity = false;
+    bool classification = false;
+    TColourScale colourScale = TColourScale::Bytes;
+};
+
+// A cloud read: the mesh's arrays made in float around the cloud's centre, and what reading
+// left out, for the import's warnings.
+struct TPointCloud {
+    std::vector<float> positions;       // x, y, z per point, the centre subtracted
+    std::vector<float> normals;         // per point, or empty
+    std::vector<std::uint8_t> colours;  // r, g, b, a per point: the file's, else intensity as grey
+    std::vector<std::uint8_t> classes;  // LAS classification per point, or empty
+    std::array<double, 3> centre{};     // subtracted from every point, in the file's units
+    TModelBounds bounds;                // in the file's units
+    TUpAxis up = 0;
+    std::size_t droppedPoints = 0;  // a coordinate not finite
+    std::size_t skippedLines = 0;   // text lines that could not be read
+    bool endsEarly = false;
+    std::vector<std::string> warnings;  // codes as the import gives them
+
+    std::size_t Count() const { return positions.size() / 3; }
+};
+
+// A value of a binary file's record.
+enum class TValueType {
+    Int8,
+    UInt8,
+    Int16,
+    UInt16,
+    Int32,
+    UInt32,
+    Int64,
+    UInt64,
+    Float32,
+    Float64
+};
+std::size_t SizeOf(TValueType type);
+bool IsWide(TValueType type);  // an integer of more than one byte
+
+namespace PointCloudDetail {
+template <typename T>
+T Load(const char* at, bool bigEndian) {
+    char raw[sizeof(T)];
+    std::memcpy(raw, at, sizeof(T));
+    if (bigEndian) {
+        std::reverse(std::begin(raw), std::end(raw));
+    }
+    T value;
+    std::memcpy(&value, raw, sizeof(T));
+    return value;
+}
+}  // namespace PointCloudDetail
+
+// The value at `at` (which holds SizeOf(type) bytes), little or big endian. Inline: readers call
+// it for every value of every point.
+inline double ValueAt(const char* at, TValueType type, bool bigEndian = false) {
+    using PointCloudDetail::Load;
+    switch (type) {
+        case TValueType::Int8:
+            return Load<std::int8_t>(at, false);
+        case TValueType::UInt8:
+            return Load<std::uint8_t>(at, false);
+        case TValueType::Int16:
+            return Load<std::int16_t>(at, bigEndian);
+        case TValueType::UInt16:
+            return Load<std::uint16_t>(at, bigEndian);
+        case TValueType::Int32:
+            return Load<std::int32_t>(at, bigEndian);
+        case TValueType::UInt32:
+            return Load<std::uint32_t>(at, bigEndian);
+        case TValueType::Int64:
+            return double(Load<std::int64_t>(at, bigEndian));
+        case TValueType::UInt64:
+            return double(Load<std::uint64_t>(at, bigEndian));
+        case TValueType::Float32:
+            return Load<float>(at, bigEndian);
+        case TValueType::Float64:
+            return Load<double>(at, bigEndian);
+    }
+    return 0;
+}
+// A colour value on 0-255 as a byte, rounded, clamped, 0 where it is no number.
+std::uint8_t ColourByte(float value);
+// A number of a text file: optional sign, digits, "nan", "inf"; with `comma` a decimal comma is
+// read as a point. False when `word` is not one number.
+bool ParseNumber(std::string_view word, double& value, bool comma = false);
+
+// What a failed read says: an error code as ImportModelFile gives them.
+struct TPointReadError {
+    std::string code;
+};
+
+// Gathers a cloud from `count` points decoded by `decode(index, point)` (false: a point not to
+// take), in two passes: the first finds the centre and the colour scale, the second makes the
+// floats, so far-off coordinates keep their precision around the centre.
+class TPointCollector {
+  public:
+    explicit TPointCollector(const TPointLayout& layout) : layout_(layout) {}
+
+    // Decodes the points in order, twice. More than kMaxCloudPoints fail as memory does.
+    template <typename Decode>
+    TPointCloud Collect(std::size_t count, Decode&& decode) {
+        if (count > kMaxCloudPoints) {
+            throw std::bad_alloc();
+        }
+        TPoint point;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (decode(i, point)) {
+                Survey(point);
+            }
+        }
+        Prepare();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (decode(i, point) && Usable(point)) {
+                Take(point);
+            }
+        }
+        return Finish();
+    }
+
+  private:
+    static bool Usable(const TPoint& point);
+    void Survey(const TPoint& point);
+    void Prepare();
+    void Take(const TPoint& point);
+    TPointCloud Finish();
+
+    TPointLayout layout_;
+    TPointCloud cloud_;
+    std::size_t usable_ = 0;
+    std::size_t taken_ = 0;
+    float mostColour_ = 0;
+    float leastIntensity_ = 0;
+    float mostIntensity_ = 0;
+    bool normalsUsable_ = true;
+    float colourFactor_ = 1;
+    bool greyFromIntensity_ = false;
+};
+
+// The readers, each over the file's bytes; nothing, with the reason, when the file shows no
+// point.
+std::optional<TPointCloud> ReadPlyPoints(std::span<const char> bytes, TPointReadError& error);
+std::optional<TPointCloud> ReadTextPoints(std::span<const char> bytes, TPointReadError& error);
+std::optional<TPointCloud> ReadPcdPoints(std::span<const char> bytes, TPointReadError& error);
+std::optional<TPointCloud> ReadLasPoints(std::span<const char> bytes, TPointReadError& error);
+
+// True for the extensions only point clouds use (".xyz", ".pcd", ".las", ...), lower case with
+// the dot.
+bool IsPointCloudExtension(const std::string& extension);
+// The same without dots, for the lists of readable types.
+std::vector<std::string> PointCloudExtensions();
+// True for a PLY header (the file's first bytes) with vertices and no faces.
+bool PlyHoldsOnlyPoints(std::string_view head);
+
+// Reads the file as the import child does: the cloud as a model of one mesh without indices,
+// centred (and with `fit` scaled to the wire cube). `error` and `warnings` as ImportModelFile
+// gives them.
+std::optional<TModel> ReadPointCloudFile(const std::string& path, bool fit, std::string& error,
+                                         std::vector<std::string>& warnings);
