@@ -92,10 +92,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     // The usage line names the program as users call it, not by the path it was started with.
     QString helpText = parser.helpText();
     helpText = "Usage: " + program + " [options] [FILE]" + helpText.mid(helpText.indexOf('\n'));
+    // One line: the whole help would bury what was wrong.
     const auto refuse = [&](const QString& why) {
         result.exit = true;
         result.exitCode = kUsageError;
-        result.error = program + ": " + why + "\n\n" + helpText;
+        result.error = program + ": " + why + " See '" + program + " --help'.\n";
         return result;
     };
     if (!parser.parse(arguments)) {

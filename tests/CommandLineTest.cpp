@@ -54,7 +54,17 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputAndEndWell) {
     }
 }
 
-TEST(CommandLine, WhatItDoesNotUnderstandGetsTheUsageOnStandardErrorAndCodeTwo) {
+namespace {
+
+// A usage error names the problem in one line and points to the help instead of printing it.
+bool IsOneLinePointingToHelp(const QString& error) {
+    return error.count('\n') == 1 && error.endsWith(" See 'twincam --help'.\n") &&
+           !error.contains("Usage:");
+}
+
+}  // namespace
+
+TEST(CommandLine, WhatItDoesNotUnderstandIsOneLineOnStandardErrorAndCodeTwo) {
     const struct {
         QStringList arguments;
         const char* why;
@@ -72,8 +82,7 @@ TEST(CommandLine, WhatItDoesNotUnderstandGetsTheUsageOnStandardErrorAndCodeTwo) 
         EXPECT_TRUE(line.exit) << c.why;
         EXPECT_EQ(line.exitCode, 2) << c.why;
         EXPECT_EQ(line.output, "") << c.why;
-        EXPECT_TRUE(line.error.startsWith(QString("twincam: ") + c.why + "\n\nUsage: twincam"))
-            << line.error.toStdString();
+        EXPECT_EQ(line.error, QString("twincam: ") + c.why + " See 'twincam --help'.\n");
     }
 }
 
@@ -94,7 +103,7 @@ TEST(CommandLine, OutputTakesTheSuffixesOfTheImageWriters) {
                     first.contains(".bmp, ") && first.contains(".jpg, ") &&
                     first.contains(".png, ") && first.endsWith(QString("; not '%1'.").arg(name)))
             << first.toStdString();
-        EXPECT_TRUE(line.error.contains("\n\nUsage: twincam")) << name;
+        EXPECT_TRUE(IsOneLinePointingToHelp(line.error)) << line.error.toStdString();
     }
 }
 
@@ -277,6 +286,6 @@ TEST(CommandLine, CameraOptionsThatCannotPlaceAreUsageErrorsNamingTheOption) {
         EXPECT_EQ(line.exitCode, 2) << c.why;
         EXPECT_TRUE(line.error.startsWith(QString("twincam: ") + c.why))
             << line.error.toStdString();
-        EXPECT_TRUE(line.error.contains("\n\nUsage: twincam")) << c.why;
+        EXPECT_TRUE(IsOneLinePointingToHelp(line.error)) << line.error.toStdString();
     }
 }

@@ -326,7 +326,7 @@ TEST(CommandLineProgram, HelpVersionAndMistakesNeedNoDisplay) {
     } cases[] = {
         {{"--help"}, 0, true, "Usage: twincam [options]"},
         {{"--version"}, 0, true, "twincam "},
-        {{"--nonsense"}, 2, false, "twincam: Unknown option 'nonsense'."},
+        {{"--nonsense"}, 2, false, "twincam: Unknown option 'nonsense'. See 'twincam --help'.\n"},
     };
     for (const auto& c : cases) {
         QProcess process;
