@@ -2,6 +2,7 @@
 
 #include "model/ModelLevels.h"
 #include "model/ModelNormals.h"
+#include "model/PlyHeader.h"
 #include "model/PlyReader.h"
 #include "model/StlReader.h"
 
@@ -647,6 +648,12 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
     if (extension.size() < 2 || !importer.IsExtensionSupported(extension)) {
         error = "unknown-type\t" + extension;
         return std::nullopt;
+    }
+    if (extension == ".ply") {
+        error = PlyHeaderDamage(path);
+        if (!error.empty()) {
+            return std::nullopt;
+        }
     }
     if (extension == ".ply" && PlyIsOursToRead(Head(path))) {
         return Finished(ReadPly(path, error), fit, error, warnings);

@@ -488,6 +488,28 @@ TEST(ModelImport, OurPlyReaderTakesStripsAndPlainBinaryFiles) {
     }
 }
 
+// A PLY header that never ends is refused before the library sees it, which would read on until
+// its time runs out: the file cut inside it, or its last line misspelt.
+TEST(ModelImport, APlyHeaderThatNeverEndsIsRefusedAtOnce) {
+    QTemporaryDir folder;
+    const QByteArray ascii = ModelFiles::PlyAsciiBox(1);
+    const QByteArray binary = ModelFiles::PlyBinaryBox(1);
+    const std::tuple<const char*, QByteArray, std::string> cases[] = {
+        {"cut.ply", ascii.left(22), "truncated"},
+        {"cut-at-end.ply", binary.left(binary.indexOf("end_header") + 5), "truncated"},
+        {"misspelt.ply", QByteArray(ascii).replace("end_header", "enD_header"),
+         "damaged\tline:9\t"},
+        {"misspelt-binary.ply", QByteArray(binary).replace("end_header", "End_header"),
+         "damaged\tline:9\t"},
+    };
+    for (const auto& [name, bytes, expected] : cases) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(ImportModelFile(WriteFile(folder, name, bytes), true, error));
+        EXPECT_EQ(error.substr(0, expected.size()), expected) << error;
+    }
+}
+
 // What the window reads from the child is checked before it is used.
 TEST(ModelImport, TheAnswerRoundTripsAndDamageIsRefused) {
     QTemporaryDir folder;
