@@ -155,6 +155,9 @@ class TForm1 : public QWidget {
     QString ModelPath() const { return modelPath_; }
     // The model keeps the coordinates of its file instead of filling the wire cube.
     void KeepModelUnits(bool keep);
+    // --verbose: a failed open's line on standard error ends with the import library's own
+    // words, for a bug report; otherwise the user reads only ours.
+    void SayImportDetails(bool say) { sayImportDetails_ = say; }
     // The info line's text: the file, its triangles, vertices, meshes, textures and size in its
     // own units; empty without a model.
     QString InfoText() const;
@@ -452,6 +455,7 @@ class TForm1 : public QWidget {
     // How both views draw the model.
     TModelDrawOptions modelOptions_;
     TUpAxis upChoice_ = 0;
+    bool sayImportDetails_ = false;
     QProgressBar* loadProgress_ = nullptr;
     TModelWatch* modelWatch_ = nullptr;
     THelpWindow* helpWindow_ = nullptr;

@@ -313,8 +313,9 @@ void TForm1::ReportModelFailure(const QString& path, const QString& reason) {
     progressDelay_->stop();
     loadProgress_->hide();
     const QString text = QDir::toNativeSeparators(path) + ": " + reason;
-    // The import library's own words, where it had some, on standard error only.
-    const QString detail = modelLoader_->FailureDetail();
+    // The import library's own words, where it had some, on standard error and when asked for:
+    // English, and perhaps the file's own bytes.
+    const QString detail = sayImportDetails_ ? modelLoader_->FailureDetail() : QString();
     SayOnStandardError(detail.isEmpty() ? text : text + " [" + detail + "]");
     emit ModelFailed(path, reason);
     ShowMessageBox(tr("Modell öffnen"), text);

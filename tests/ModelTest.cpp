@@ -312,11 +312,8 @@ TEST_F(Model, AFileThatCannotBeShownSaysWhyAndKeepsTheModelShown) {
             EXPECT_FALSE(lastReason.contains('(') || lastReason.contains("Validation"))
                 << lastReason.toStdString();
         }
-        // One line; after our words, the library's own may follow in brackets.
-        EXPECT_TRUE(
-            said.startsWith("twincam: " + QDir::toNativeSeparators(path) + ": " + lastReason))
-            << said.toStdString();
-        EXPECT_TRUE(said.endsWith("\n") && said.count('\n') == 1) << said.toStdString();
+        // One line in our own words: the library's follow only when asked for (--verbose).
+        EXPECT_EQ(said, "twincam: " + QDir::toNativeSeparators(path) + ": " + lastReason + "\n");
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_TRUE(boxes.first().startsWith(QDir::toNativeSeparators(path)));
         EXPECT_EQ(form->ModelPath(), good);
