@@ -406,10 +406,6 @@ QString TForm1::InfoText() const {
     if (model_ == nullptr) {
         return {};
     }
-    std::size_t vertices = 0;
-    for (const TModelMeshView& mesh : model_->meshes) {
-        vertices += mesh.positions.size() / 3;
-    }
     // As the file gives it, whether the model is fitted to the cube or not.
     const TModelBounds& bounds = model_->sourceBounds;
     QString size = "-";
@@ -420,10 +416,16 @@ QString TForm1::InfoText() const {
         }
         size = sides.join(" x ");
     }
-    return tr("%1: %2 Dreiecke, %3 Ecken, %4 Netze, %5 Texturen, Größe %6 (Einheiten der Datei)")
-        .arg(QFileInfo(modelPath_).fileName(), QString::number(model_->TriangleCount()),
-             QString::number(vertices), QString::number(model_->meshes.size()),
-             QString::number(model_->textures.size()), size);
+    // A count with the word that fits it: "1 Netz", "2 Netze".
+    const auto counted = [](std::size_t count, const QString& one, const QString& many) {
+        return count == 1 ? one : many.arg(count);
+    };
+    return tr("%1: %2, %3, %4, %5, Größe %6 (Einheiten der Datei)")
+        .arg(QFileInfo(modelPath_).fileName(),
+             counted(model_->TriangleCount(), tr("1 Dreieck"), tr("%1 Dreiecke")),
+             counted(model_->PlaceCount(), tr("1 Ecke"), tr("%1 Ecken")),
+             counted(model_->meshes.size(), tr("1 Netz"), tr("%1 Netze")),
+             counted(model_->textures.size(), tr("1 Textur"), tr("%1 Texturen")), size);
 }
 
 void TForm1::UpdateInfoLine() {

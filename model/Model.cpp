@@ -1,6 +1,7 @@
 #include "model/Model.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -155,6 +156,67 @@ std::size_t TModelView::TriangleCount() const {
         triangles += mesh.indices.size() / 3;
     }
     return triangles;
+}
+
+namespace {
+
+// A position's bits, -0 taken as 0: the same place however its zero was written.
+std::array<std::uint32_t, 3> PlaceKey(const float* position) {
+    std::array<std::uint32_t, 3> key{};
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const float value = position[axis] == 0.0f ? 0.0f : position[axis];
+        std::memcpy(&key[axis], &value, sizeof value);
+    }
+    return key;
+}
+
+std::size_t PlaceHash(const std::array<std::uint32_t, 3>& key) {
+    const std::uint64_t hash = std::uint64_t(key[0]) * 0x9E3779B97F4A7C15ull ^
+                               std::uint64_t(key[1]) * 0xC2B2AE3D27D4EB4Full ^
+                               std::uint64_t(key[2]) * 0x165667B19E3779F9ull;
+    return std::size_t(hash ^ (hash >> 29));
+}
+
+// An open-addressed table of vertex numbers (plus one; 0 is free), twice the vertices in size.
+std::size_t MeshPlaceCount(const TModelMeshView& mesh) {
+    const std::size_t vertices = mesh.positions.size() / 3;
+    std::vector<bool> used(vertices);
+    for (const std::uint32_t index : mesh.indices) {
+        used[index] = true;
+    }
+    std::vector<std::uint32_t> slots(std::bit_ceil(std::max<std::size_t>(vertices * 2, 16)));
+    const std::size_t mask = slots.size() - 1;
+    std::size_t places = 0;
+    for (std::size_t vertex = 0; vertex < vertices; ++vertex) {
+        if (!used[vertex]) {
+            continue;
+        }
+        const auto key = PlaceKey(&mesh.positions[vertex * 3]);
+        for (std::size_t slot = PlaceHash(key) & mask;; slot = (slot + 1) & mask) {
+            if (slots[slot] == 0) {
+                slots[slot] = std::uint32_t(vertex + 1);
+                ++places;
+                break;
+            }
+            if (PlaceKey(&mesh.positions[std::size_t(slots[slot] - 1) * 3]) == key) {
+                break;
+            }
+        }
+    }
+    return places;
+}
+
+}  // namespace
+
+std::size_t TModelView::PlaceCount() const {
+    if (knownPlaces) {
+        return *knownPlaces;
+    }
+    std::size_t places = 0;
+    for (const TModelMeshView& mesh : meshes) {
+        places += MeshPlaceCount(mesh);
+    }
+    return places;
 }
 
 // Over the vertices that triangles use: an unused stray vertex must not shrink the model.

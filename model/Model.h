@@ -93,9 +93,14 @@ struct TModelView {
     std::shared_ptr<const void> keepAlive;
     // Bounds() worked out before, off the thread that draws: a large model's takes a while.
     std::optional<TModelBounds> knownBounds;
+    // PlaceCount() worked out before, for the same reason.
+    std::optional<std::size_t> knownPlaces;
 
     std::size_t TriangleCount() const;
     TModelBounds Bounds() const;
+    // The places the triangles' corners are at, each mesh's counted once however many vertices
+    // (split for their normals or texture coordinates) lie there: the vertices a file gives.
+    std::size_t PlaceCount() const;
 };
 
 // Beyond this a coordinate places nothing: damage, or a writer's stand-in for "none".

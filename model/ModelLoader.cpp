@@ -326,6 +326,7 @@ void TModelLoader::ReadAnswer(std::shared_ptr<const TMappedAnswer> answer) {
         std::shared_ptr<const TModelView> shared;
         if (model) {
             model->knownBounds = model->Bounds();
+            model->knownPlaces = model->PlaceCount();
             model->keepAlive = answer;
             shared = std::make_shared<const TModelView>(std::move(*model));
         }

@@ -336,13 +336,25 @@ TEST_F(Viewer, TheInfoLineTellsWhatIsOpen) {
     EXPECT_EQ(form->InfoText(), "");
     ASSERT_TRUE(Open(Write("big.stl", ModelFiles::StlBinaryBox(150))));
     EXPECT_TRUE(form->InfoLine->isVisible());
-    // The file's facet normals keep every corner apart.
+    // The file's facet normals keep every corner apart for drawing; the box has eight.
     EXPECT_EQ(form->InfoLine->text().toStdString(),
-              "big.stl: 12 Dreiecke, 36 Ecken, 1 Netze, 0 Texturen, Größe 300 x 300 x 300 "
+              "big.stl: 12 Dreiecke, 8 Ecken, 1 Netz, 0 Texturen, Größe 300 x 300 x 300 "
               "(Einheiten der Datei)");
     ASSERT_TRUE(Open(Write("square.glb", ModelFiles::GlbTexturedSquare(0.25, Qt::red))));
     EXPECT_EQ(form->InfoLine->text().toStdString(),
-              "square.glb: 2 Dreiecke, 4 Ecken, 1 Netze, 1 Texturen, Größe 0.5 x 0.5 x 0 "
+              "square.glb: 2 Dreiecke, 4 Ecken, 1 Netz, 1 Textur, Größe 0.5 x 0.5 x 0 "
+              "(Einheiten der Datei)");
+    // Two materials make two meshes; a corner used by both counts in each.
+    Write("two.mtl", "newmtl a\nKd 1 0 0\nnewmtl b\nKd 0 1 0\n");
+    ASSERT_TRUE(Open(Write("two.obj",
+                           "mtllib two.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
+                           "usemtl a\nf 1 2 3\nusemtl b\nf 2 4 3\n")));
+    EXPECT_EQ(form->InfoLine->text().toStdString(),
+              "two.obj: 2 Dreiecke, 6 Ecken, 2 Netze, 0 Texturen, Größe 1 x 1 x 0 "
+              "(Einheiten der Datei)");
+    ASSERT_TRUE(Open(Write("one.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")));
+    EXPECT_EQ(form->InfoLine->text().toStdString(),
+              "one.obj: 1 Dreieck, 3 Ecken, 1 Netz, 0 Texturen, Größe 1 x 1 x 0 "
               "(Einheiten der Datei)");
     const QRect panels = form->Panel1->geometry().united(form->Panel2->geometry());
     const auto clear = [&](QRect place) {
