@@ -266,6 +266,108 @@ std::size_t DropUnplaceableTriangles(TModelMesh& mesh) {
     return dropped;
 }
 
+namespace {
+
+std::vector<std::vector<bool>> UsedVertices(const TModel& model) {
+    std::vector<std::vector<bool>> used;
+    for (const TModelMesh& mesh : model.meshes) {
+        used.emplace_back(mesh.VertexCount());
+        for (const std::uint32_t index : mesh.indices) {
+            used.back()[index] = true;
+        }
+    }
+    return used;
+}
+
+// The box around the used corners without the `outside` lowest and highest on each axis.
+TModelBounds InnerBox(const TModel& model, const std::vector<std::vector<bool>>& used,
+                      std::size_t outside) {
+    TModelBounds box;
+    std::vector<float> values;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        values.clear();
+        for (std::size_t m = 0; m < model.meshes.size(); ++m) {
+            for (std::size_t v = 0; v < used[m].size(); ++v) {
+                if (used[m][v]) {
+                    values.push_back(model.meshes[m].positions[v * 3 + axis]);
+                }
+            }
+        }
+        if (values.size() <= 2 * outside) {
+            return box;
+        }
+        const auto low = values.begin() + std::ptrdiff_t(outside);
+        const auto high = values.end() - std::ptrdiff_t(outside) - 1;
+        std::nth_element(values.begin(), low, values.end());
+        box.min[axis] = *low;
+        std::nth_element(low, high, values.end());
+        box.max[axis] = *high;
+    }
+    box.empty = false;
+    return box;
+}
+
+double DistanceFromBox(const float* position, const TModelBounds& box) {
+    double squared = 0;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const double gap =
+            std::max({box.min[axis] - position[axis], double(position[axis]) - box.max[axis], 0.0});
+        squared += gap * gap;
+    }
+    return std::sqrt(squared);
+}
+
+std::size_t DropTrianglesFarFrom(TModelMesh& mesh, const TModelBounds& box, double limit) {
+    std::size_t kept = 0;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const std::uint32_t* corner = &mesh.indices[t];
+        const bool far = std::any_of(corner, corner + 3, [&](std::uint32_t index) {
+            return DistanceFromBox(&mesh.positions[std::size_t(index) * 3], box) > limit;
+        });
+        if (!far) {
+            std::copy(corner, corner + 3, mesh.indices.begin() + std::ptrdiff_t(kept));
+            kept += 3;
+        }
+    }
+    const std::size_t dropped = (mesh.indices.size() - kept) / 3;
+    mesh.indices.resize(kept);
+    return dropped;
+}
+
+}  // namespace
+
+std::size_t DropFarTriangles(TModel& model, const TModelBounds& all) {
+    const std::vector<std::vector<bool>> used = UsedVertices(model);
+    std::size_t corners = 0;
+    for (const std::vector<bool>& mesh : used) {
+        corners += std::size_t(std::count(mesh.begin(), mesh.end(), true));
+    }
+    constexpr std::size_t kThousandth = 1000;
+    const TModelBounds box = InnerBox(model, used, std::max<std::size_t>(1, corners / kThousandth));
+    double size = 0;
+    for (std::size_t axis = 0; axis < 3 && !box.empty; ++axis) {
+        size = std::max(size, box.max[axis] - box.min[axis]);
+    }
+    if (!(size > 0)) {
+        return 0;  // nearly all corners at one place: nothing to measure "far" by
+    }
+    // The farthest any corner can be: a corner of the box around all of them.
+    double reach = 0;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const double gap =
+            std::max({box.min[axis] - all.min[axis], all.max[axis] - box.max[axis], 0.0});
+        reach += gap * gap;
+    }
+    if (all.empty || std::sqrt(reach) <= kFarCornerFactor * size) {
+        return 0;
+    }
+    std::size_t dropped = 0;
+    for (TModelMesh& mesh : model.meshes) {
+        dropped += DropTrianglesFarFrom(mesh, box, kFarCornerFactor * size);
+    }
+    return dropped;
+}
+
 bool HasArea(const TModelView& model) {
     for (const TModelMeshView& mesh : model.meshes) {
         const auto at = [&mesh](std::uint32_t index, int axis) {

@@ -520,6 +520,10 @@ std::optional<TModel> Finished(std::optional<TModel> model, bool fit, std::strin
         return std::nullopt;
     }
     model->sourceBounds = BoundsInParts(*model);
+    const std::size_t far = DropFarTriangles(*model, model->sourceBounds);
+    if (far > 0) {
+        model->sourceBounds = BoundsInParts(*model);
+    }
     if (!HasArea(ViewOf(*model))) {
         error = model->endsEarly ? "truncated" : "no-triangles";
         return std::nullopt;
@@ -529,6 +533,9 @@ std::optional<TModel> Finished(std::optional<TModel> model, bool fit, std::strin
     }
     if (model->droppedTriangles > 0) {
         warnings.push_back("dropped\t" + std::to_string(model->droppedTriangles));
+    }
+    if (far > 0) {
+        warnings.push_back("far\t" + std::to_string(far));
     }
     if (fit) {
         FitModel(*model, model->sourceBounds);

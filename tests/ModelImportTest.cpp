@@ -112,6 +112,49 @@ TEST(ModelImport, CornersNoCoordinateCanPlaceAreDroppedWithTheirTriangles) {
     }
 }
 
+// A corner far out, yet below the cut for unplaceable ones (a flipped byte), would shrink the
+// fitted model to nothing: its triangles are dropped with a warning, fitted or not. A corner less
+// than a thousand times the model's size away is shape.
+TEST(ModelImport, TrianglesWithACornerFarOutsideTheModelAreDropped) {
+    QTemporaryDir folder;
+    const struct {
+        float z;
+        std::size_t dropped;
+    } distances[] = {{-500.0f, 0}, {-2500.0f, 1}, {-2.95e20f, 1}};
+    for (const auto& distance : distances) {
+        ModelFiles::TMeshArrays mesh = BoxArrays();
+        mesh.positions.insert(mesh.positions.end(), {-1.0f, -1.0f, distance.z});
+        mesh.indices[0] = 8;
+        const std::tuple<const char*, QByteArray> files[] = {
+            {"box.stl", ModelFiles::StlBinary(mesh)},
+            {"box.ply", ModelFiles::PlyBinary(mesh)},
+            {"box.obj", ModelFiles::Obj(mesh)},
+        };
+        for (const auto& [name, bytes] : files) {
+            for (const bool fit : {true, false}) {
+                SCOPED_TRACE(std::string(name) + " z " + std::to_string(distance.z) +
+                             (fit ? " fitted" : ""));
+                std::string error;
+                std::vector<std::string> warnings;
+                const std::optional<TModel> model =
+                    ImportModelFile(WriteFile(folder, name, bytes), fit, error, &warnings);
+                ASSERT_TRUE(model) << error;
+                EXPECT_EQ(model->TriangleCount(), 12 - distance.dropped);
+                EXPECT_EQ(warnings, distance.dropped == 0 ? std::vector<std::string>{}
+                                                          : std::vector<std::string>{"far\t1"});
+                if (distance.dropped == 0) {
+                    continue;
+                }
+                const double edge = fit ? kModelFitEdge : 2.0;
+                const TModelBounds bounds = model->Bounds();
+                for (std::size_t axis = 0; axis < 3; ++axis) {
+                    EXPECT_NEAR(bounds.max[axis] - bounds.min[axis], edge, 1e-4 * edge);
+                }
+            }
+        }
+    }
+}
+
 // A file left with no triangle that has an area is a file without triangles, however it came to
 // be: every corner NaN, every triangle flat, a node that scales it to nothing.
 TEST(ModelImport, AFileWithoutATriangleThatHasAnAreaHoldsNoTriangles) {

@@ -340,6 +340,8 @@ TEST_F(Model, WhatAnOpenLeavesOutIsANoticeAndTheModelShows) {
          "ein Dreieck mit unbrauchbaren Koordinaten ausgelassen"},
         {"far.obj", ObjBox(1) + "v 1e31 0 0\nv 0 -1e38 0\nf 9 1 2\nf 10 2 3\n",
          "2 Dreiecke mit unbrauchbaren Koordinaten ausgelassen"},
+        {"outlier.obj", ObjBox(1) + "v 0 0 -2.95e20\nf 9 1 2\n",
+         "ein Dreieck mit einer Ecke weit außerhalb des Modells ausgelassen"},
         {"textured.obj", ObjBox(1, "gone.mtl"), "Textur „gone.png“ nicht gefunden"},
         {"cut.ply", cut, "die Datei endet vorzeitig: nur ihr Anfang wird gezeigt"},
         {"cut.stl", cutText, "die Datei endet vorzeitig: nur ihr Anfang wird gezeigt"},

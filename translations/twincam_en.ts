@@ -628,6 +628,14 @@
         <translation>%1 triangles with unusable coordinates left out</translation>
     </message>
     <message>
+        <source>ein Dreieck mit einer Ecke weit außerhalb des Modells ausgelassen</source>
+        <translation>1 triangle with a corner far outside the model left out</translation>
+    </message>
+    <message>
+        <source>%1 Dreiecke mit Ecken weit außerhalb des Modells ausgelassen</source>
+        <translation>%1 triangles with corners far outside the model left out</translation>
+    </message>
+    <message>
         <source>die Datei endet vorzeitig: nur ihr Anfang wird gezeigt</source>
         <translation>the file ends early: only its first part shows</translation>
     </message>
