@@ -101,7 +101,8 @@ TEST(CommandLine, OutputTakesTheSuffixesOfTheImageWriters) {
         const QString first = line.error.section('\n', 0, 0);
         EXPECT_TRUE(first.startsWith("twincam: --output writes pictures whose name ends in .") &&
                     first.contains(".bmp, ") && first.contains(".jpg, ") &&
-                    first.contains(".png, ") && first.endsWith(QString("; not '%1'.").arg(name)))
+                    first.contains(".png, ") &&
+                    first.endsWith(QString("; not '%1'. See 'twincam --help'.").arg(name)))
             << first.toStdString();
         EXPECT_TRUE(IsOneLinePointingToHelp(line.error)) << line.error.toStdString();
     }
