@@ -544,6 +544,22 @@ std::optional<TModel> Finished(std::optional<TModel> model, bool fit, std::strin
     return model;
 }
 
+// A PLY file the library reads (for its colours or texture coordinates) fails it when cut short
+// inside its body: our reader shows its first part, in the mesh's own colour.
+std::optional<TModel> FirstPartOfCutPly(const std::string& path, const std::string& extension,
+                                        bool fit, std::string& error,
+                                        std::vector<std::string>& warnings) {
+    if (extension != ".ply") {
+        return std::nullopt;
+    }
+    std::string ours;
+    std::optional<TModel> model = ReadPly(path, ours);
+    if (!model || !model->endsEarly) {
+        return std::nullopt;
+    }
+    return Finished(std::move(model), fit, error, warnings);
+}
+
 // Normals of zero length (STL files often leave their facet normals zero) light nothing: such a
 // mesh gets normals made for it as if the file gave none.
 void DropUnusableNormals(const aiScene& scene) {
@@ -665,7 +681,8 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
     if (extension == ".ply" && PlyIsOursToRead(Head(path))) {
         return Finished(ReadPly(path, error), fit, error, warnings);
     }
-    if (extension == ".stl" && IsPlainBinaryStl(Head(path), FileSize(path))) {
+    if (extension == ".stl" && (IsPlainBinaryStl(Head(path), FileSize(path)) ||
+                                IsCutBinaryStl(Head(path), FileSize(path)))) {
         return Finished(ReadBinaryStl(path, error), fit, error, warnings);
     }
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
@@ -690,7 +707,7 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
             const std::size_t words = error.rfind('\t');
             error = "truncated" + (words == std::string::npos ? "" : error.substr(words));
         }
-        return std::nullopt;
+        return FirstPartOfCutPly(path, extension, fit, error, warnings);
     }
     TModel model =
         TModelBuilder(*scene, std::filesystem::path(path).parent_path(), warnings).Build();

@@ -205,12 +205,16 @@ TEST(ModelImport, WhatIsLeftOutOfAModelThatShowsIsAWarning) {
     }
     QByteArray cut = ModelFiles::PlyBinary(BoxArrays());
     cut.chop(2 * 13 + 4);  // the last two faces and a part of the one before
+    ModelFiles::TMeshArrays coloured = BoxArrays();
+    coloured.colours.assign(8 * 3, 200);
+    const QByteArray cutColoured = ModelFiles::PlyBinary(coloured).chopped(2 * 13 + 4);
     const std::tuple<const char*, QByteArray, std::size_t, std::vector<std::string>> files[] = {
         {"textured.obj",
          textured,
          12,
          {"texture-missing\tmissing.png", "texture-unreadable\tbad.png"}},
         {"cut.ply", cut, 9, {"truncated"}},
+        {"cut-coloured.ply", cutColoured, 9, {"truncated"}},
     };
     for (const auto& [name, bytes, triangles, expected] : files) {
         SCOPED_TRACE(name);
@@ -493,12 +497,25 @@ TEST(ModelImport, BinaryStlFilesGiveTheBoxWithTheirNormalsAndColour) {
             EXPECT_NEAR(mesh.colour[i], c.colour[i], 1e-3);
         }
     }
-    // Cut short: the count no longer fits the size, and the file is damaged, not read past.
-    std::string error;
-    QByteArray cut = ModelFiles::StlBinaryBox(1);
-    cut.chop(30);
-    EXPECT_FALSE(ImportModelFile(WriteFile(folder, "cut.stl", cut), false, error));
-    EXPECT_EQ(error.rfind("damaged", 0), 0u) << error;
+    // Cut inside its triangles: the whole ones before the cut show (a coloured file's in grey),
+    // and the model ends early. Cut inside its header: refused.
+    for (const TCase& c : cases) {
+        if (std::string(c.name) == "ascii.stl") {
+            continue;  // ASCII: the library's
+        }
+        SCOPED_TRACE(std::string("cut ") + c.name);
+        std::string error;
+        std::vector<std::string> warnings;
+        const QByteArray cut = c.bytes.chopped(30);
+        const std::optional<TModel> model =
+            ImportModelFile(WriteFile(folder, c.name, cut), false, error, &warnings);
+        ASSERT_TRUE(model) << error;
+        EXPECT_EQ(model->TriangleCount(), 11u);
+        EXPECT_EQ(OutwardTriangles(*model), 11);
+        EXPECT_EQ(warnings, std::vector<std::string>{"truncated"});
+        EXPECT_FALSE(ImportModelFile(WriteFile(folder, c.name, cut.left(60)), false, error));
+        EXPECT_TRUE(error.rfind("damaged", 0) == 0 || error.rfind("truncated", 0) == 0) << error;
+    }
 }
 
 // Which PLY files our reader takes: strips always, binary lists unless texture coordinates (the

@@ -279,8 +279,7 @@ TEST_F(Model, AFileThatCannotBeShownSaysWhyAndKeepsTheModelShown) {
     const QString good = Write("good.obj", ObjBox(1));
     ASSERT_TRUE(Open(good));
     const auto shown = Views();
-    QByteArray truncated = ModelFiles::StlBinaryBox(1);
-    truncated.chop(100);
+    const QByteArray truncated = ModelFiles::StlBinaryBox(1).left(60);
     const std::tuple<QString, QString> cases[] = {
         {folder.filePath("missing.obj"), "Datei nicht gefunden"},
         {folder.path(), "ein Ordner, keine Modelldatei"},
@@ -345,6 +344,8 @@ TEST_F(Model, WhatAnOpenLeavesOutIsANoticeAndTheModelShows) {
         {"textured.obj", ObjBox(1, "gone.mtl"), "Textur „gone.png“ nicht gefunden"},
         {"cut.ply", cut, "die Datei endet vorzeitig: nur ihr Anfang wird gezeigt"},
         {"cut.stl", cutText, "die Datei endet vorzeitig: nur ihr Anfang wird gezeigt"},
+        {"cut-binary.stl", ModelFiles::StlBinaryBox(1).chopped(100),
+         "die Datei endet vorzeitig: nur ihr Anfang wird gezeigt"},
         {"cut.obj", ObjBox(1) + "v 1 2", "die Datei endet vorzeitig: nur ihr Anfang wird gezeigt"},
         // Reading a FIFO would wait for a writer until the time limit.
         {"beside-fifo.obj", ObjBox(1, "fifo.mtl"),
