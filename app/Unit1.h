@@ -385,6 +385,7 @@ class TForm1 : public QWidget {
     void ShowModel(std::shared_ptr<const TModelView> model, const QString& path);
     void ReportModelFailure(const QString& path, const QString& reason);
     void PlaceNotice();
+    void ShowInNoticeLine(const QString& text);
     void FreeModelBuffers();
     void DrawModel(TCamera** cameraRef);
     TModelRenderer* RendererOf(TCamera** cameraRef) const;

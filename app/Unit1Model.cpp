@@ -131,6 +131,10 @@ void TForm1::PlaceNotice() {
 
 void TForm1::ShowNotice(const QString& text) {
     SayOnStandardError(text);
+    ShowInNoticeLine(text);
+}
+
+void TForm1::ShowInNoticeLine(const QString& text) {
     const QString shown = notice_->isVisible() ? notice_->text() + '\n' + text : text;
     notice_->setText(shown);
     notice_->show();
@@ -318,7 +322,13 @@ void TForm1::ReportModelFailure(const QString& path, const QString& reason) {
     const QString detail = sayImportDetails_ ? modelLoader_->FailureDetail() : QString();
     SayOnStandardError(detail.isEmpty() ? text : text + " [" + detail + "]");
     emit ModelFailed(path, reason);
-    ShowMessageBox(tr("Modell öffnen"), text);
+    // The shown model's file read again (F5, or a save seen): the model stays, and a box for each
+    // failed save would pile up.
+    if (model_ != nullptr && path == modelPath_) {
+        ShowInNoticeLine(text);
+    } else {
+        ShowMessageBox(tr("Modell öffnen"), text);
+    }
 }
 
 void TForm1::FreeModelBuffers() {

@@ -32,6 +32,7 @@
 #include <utility>
 
 #include "app/Language.h"
+#include "app/ModelWatch.h"
 #include "app/Unit1.h"
 #include "camera/Camera.h"
 #include "model/ModelImport.h"
@@ -320,6 +321,36 @@ TEST_F(Model, AFileThatCannotBeShownSaysWhyAndKeepsTheModelShown) {
     }
     const auto after = Views();
     EXPECT_EQ(DifferentPixels(shown.first, after.first), 0);
+}
+
+// The shown model's file read again and found damaged (each junk save, F5) is said in the notice
+// line, with where the damage is: boxes would pile up, one for each save. The model stays. An
+// open of another file that fails keeps its box.
+TEST_F(Model, AFailedReloadIsANoticeNotABox) {
+    const QByteArray strips = ModelFiles::PlyStripsBox(1, false);
+    const QString path = Write("strips.ply", strips);
+    ASSERT_TRUE(Open(path));
+    form->ModelWatcher()->SetSettleTime(50);
+    const auto shown = Views();
+    const std::function<void()> reloads[] = {
+        [&] { Write("strips.ply", QByteArray(strips).replace(" 6\n", " 60\n")); },
+        [&] { Write("strips.ply", QByteArray(strips).replace(" 6\n", " 700\n")); },
+        [&] { QTest::keyClick(form.get(), Qt::Key_F5); },
+    };
+    for (const auto& reload : reloads) {
+        StderrCapture said;
+        EXPECT_FALSE(WaitForOpen(reload));
+        EXPECT_TRUE(lastReason.startsWith("beschädigt bei Byte ")) << lastReason.toStdString();
+        const QString line = QDir::toNativeSeparators(path) + ": " + lastReason;
+        EXPECT_EQ(QString::fromStdString(said.Finish()), "twincam: " + line + "\n");
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+        EXPECT_TRUE(form->Notice()->isVisible());
+        EXPECT_TRUE(form->Notice()->text().endsWith(line)) << form->Notice()->text().toStdString();
+    }
+    EXPECT_EQ(form->ModelPath(), path);
+    EXPECT_EQ(DifferentPixels(shown.first, Views().first), 0);
+    EXPECT_FALSE(Open(Write("other.ply", QByteArray(strips).replace(" 6\n", " 60\n"))));
+    EXPECT_EQ(boxes.size(), 1);
 }
 
 // What an open leaves out is said once on standard error and shown below the views for a while,

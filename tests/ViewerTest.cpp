@@ -261,7 +261,7 @@ TEST_F(Viewer, AChangedFileIsReadAgainByItself) {
     QSignalSpy failed(form.get(), &TForm1::ModelFailed);
     Replace(path, "solid nothing\n", false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed.size() == 1; }, 20000));
-    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.isEmpty()) << "a failed reload is a notice";
     EXPECT_TRUE(form->ModelShown());
     EXPECT_GT(CountIn(*form, Orange), 5000);
     // Written right again, it shows again: the watch goes on after a failure.
