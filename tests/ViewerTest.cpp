@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -302,6 +303,31 @@ QStringList HelpInputs(const THelpWindow& help) {
 
 }  // namespace
 
+namespace {
+
+// The help window opens beside the main window, as the dialogs do, and none of its rows is
+// taller than its wrapped text and a line of room.
+void ExpectBesideWithRowsAsTallAsTheirText(const TForm1& form, THelpWindow& help) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
+    EXPECT_FALSE(help.frameGeometry().intersects(form.frameGeometry()))
+        << "help " << help.frameGeometry().x() << "," << help.frameGeometry().width();
+    const auto* table = help.findChild<const QTableWidget*>();
+    ASSERT_NE(table, nullptr);
+    const QFontMetrics metrics(table->font());
+    const auto tallest = [&](int row) {
+        const QRect action = metrics.boundingRect(QRect(0, 0, table->columnWidth(1) - 8, 10000),
+                                                  Qt::TextWordWrap, table->item(row, 1)->text());
+        return action.height() + 2 * metrics.lineSpacing();
+    };
+    // The rows are measured once the table has its width.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->rowHeight(0) <= tallest(0); }));
+    for (int row = 0; row < table->rowCount(); ++row) {
+        EXPECT_LE(table->rowHeight(row), tallest(row)) << table->item(row, 0)->text().toStdString();
+    }
+}
+
+}  // namespace
+
 // F1 and ? show one window listing every input of the README's table, in either language.
 TEST_F(Viewer, F1ListsEveryKeyAndMouseActionOfTheReadme) {
     const QStringList readme = ReadmeInputs();
@@ -319,6 +345,7 @@ TEST_F(Viewer, F1ListsEveryKeyAndMouseActionOfTheReadme) {
     for (const auto& [input, action] : german) {
         EXPECT_FALSE(action.isEmpty()) << input.toStdString();
     }
+    ExpectBesideWithRowsAsTallAsTheirText(*form, *form->HelpWindow());
     form->HelpWindow()->hide();
     QTest::keyClick(form.get(), Qt::Key_Question);
     EXPECT_TRUE(form->HelpWindow()->isVisible());
