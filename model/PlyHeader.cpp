@@ -40,7 +40,7 @@ std::string PlyHeaderDamage(const std::string& path) {
         if (!complete && wholeFile) {
             break;
         }
-        if (!IsHeaderWord(word)) {
+        if (!word.empty() && !IsHeaderWord(word)) {
             return "damaged\tline:" + std::to_string(number) + "\tthe PLY header does not end";
         }
     }

@@ -568,6 +568,11 @@ TEST(ModelImport, APlyHeaderThatNeverEndsIsRefusedAtOnce) {
         EXPECT_FALSE(ImportModelFile(WriteFile(folder, name, bytes), true, error));
         EXPECT_EQ(error.substr(0, expected.size()), expected) << error;
     }
+    // Comments and blank lines are part of a header.
+    const QByteArray spaced =
+        QByteArray(ascii).replace("element vertex", "comment made by hand\n\nelement vertex");
+    std::string error;
+    EXPECT_TRUE(ImportModelFile(WriteFile(folder, "spaced.ply", spaced), true, error)) << error;
 }
 
 // What the window reads from the child is checked before it is used.
