@@ -143,7 +143,11 @@ void TFCameraProperties::ShowPlacement(const TCameraState& left, bool keepEdits)
     for (std::size_t i = 0; i < Fields.size(); ++i) {
         const QString text = NumberToText(ForField((*rows[i / 3])[i % 3]));
         if (keepEdits) {
-            Fill(Fields[i], text);
+            // Writing the same text, or into the field the user is in, would lose their cursor
+            // and selection at every frame.
+            if (Fields[i]->text() != text && !Fields[i]->hasFocus()) {
+                Fill(Fields[i], text);
+            }
         } else {
             Fields[i]->setText(text);
         }
