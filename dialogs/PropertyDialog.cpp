@@ -231,7 +231,7 @@ void TPropertyDialog::FormShow() {
     StepAsideFromOthers();
 }
 
-// Shown where it is specified, a second dialog would cover the first, as both dock at the same
+// Shown where it docks, a second dialog would cover the first, as both dock at the same
 // spot: it goes below the one in its way, or beside it where the work area has no room below.
 void TPropertyDialog::StepAsideFromOthers() {
     const QRect workArea = DesktopScreen()->availableGeometry();

@@ -164,12 +164,12 @@ TEST_F(DialogPlacementTest, MovesSnapAndHiddenDialogShowsAgainBeside) {
 // Two dialogs dock at the same spot: the second opens below the first, not over it. Where the
 // first was moved away, the second takes the spot.
 TEST_F(DialogPlacementTest, ASecondDialogOpensBelowTheFirstInsteadOfOverIt) {
-    const QPoint specified = ShownBeside(workArea_.topLeft() + QPoint(200, 200));
+    const QPoint docked = ShownBeside(workArea_.topLeft() + QPoint(200, 200));
     TPlainDialog second(&form_);
     second.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
     ProcessEventsFor(50);
-    EXPECT_EQ(second.pos(), QPoint(specified.x(), dialog_.frameGeometry().bottom() + 1));
+    EXPECT_EQ(second.pos(), QPoint(docked.x(), dialog_.frameGeometry().bottom() + 1));
     EXPECT_FALSE(second.frameGeometry().intersects(dialog_.frameGeometry()));
 
     second.hide();
@@ -178,7 +178,7 @@ TEST_F(DialogPlacementTest, ASecondDialogOpensBelowTheFirstInsteadOfOverIt) {
     second.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
     ProcessEventsFor(50);
-    EXPECT_EQ(second.pos(), specified);
+    EXPECT_EQ(second.pos(), docked);
 }
 
 TEST_F(DialogPlacementTest, ShowingActivatesAndBringsAVisibleDialogBack) {
