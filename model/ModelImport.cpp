@@ -2,6 +2,7 @@
 
 #include "model/ModelLevels.h"
 #include "model/ModelNormals.h"
+#include "model/ObjCheck.h"
 #include "model/PlyHeader.h"
 #include "model/PlyReader.h"
 #include "model/StlReader.h"
@@ -544,6 +545,18 @@ std::optional<TModel> Finished(std::optional<TModel> model, bool fit, std::strin
     return model;
 }
 
+// Damage the library found in an OBJ file's faces, without saying where: the line, where ours
+// can tell.
+void PlaceObjDamage(const std::string& path, const std::string& extension, std::string& error) {
+    const std::string unplaced = "damaged\t\t";
+    if (extension != ".obj" || error.rfind(unplaced, 0) != 0) {
+        return;
+    }
+    if (const long line = ObjFaceDamageLine(path); line > 0) {
+        error = "damaged\tline:" + std::to_string(line) + error.substr(unplaced.size() - 1);
+    }
+}
+
 // A PLY file the library reads (for its colours or texture coordinates) fails it when cut short
 // inside its body: our reader shows its first part, in the mesh's own colour.
 std::optional<TModel> FirstPartOfCutPly(const std::string& path, const std::string& extension,
@@ -702,6 +715,7 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
         const bool cut = CutWithinALine(path, extension, Head(path)) ||
                          TellsOfAnEarlyEnd({message != nullptr ? message : ""});
         error = NothingToDraw(message) ? "no-triangles" : ShortReason(message);
+        PlaceObjDamage(path, extension, error);
         // What broke the reading is most likely the cut.
         if (cut && error.rfind("memory", 0) != 0) {
             const std::size_t words = error.rfind('\t');

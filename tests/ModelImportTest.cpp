@@ -575,6 +575,25 @@ TEST(ModelImport, APlyHeaderThatNeverEndsIsRefusedAtOnce) {
     EXPECT_TRUE(ImportModelFile(WriteFile(folder, "spaced.ply", spaced), true, error)) << error;
 }
 
+// The library says an OBJ file's faces are damaged, not where: the line of the first face that
+// names a vertex the file does not give is found for it.
+TEST(ModelImport, DamagedOBJFacesAreNamedByTheirLine) {
+    QTemporaryDir folder;
+    const QByteArray triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const std::tuple<const char*, QByteArray, std::string> cases[] = {
+        {"beyond.obj", triangle + "# more\nf 1 2 9\n", "damaged\tline:6\t"},
+        {"negative.obj", "f -1 -2 -3\n" + triangle, "damaged\tline:1\t"},
+        {"words.obj", triangle + "f 1/1 a/2 3\n", "damaged\tline:5\t"},
+        {"zero.obj", triangle + "f 0 1 2\n", "damaged\tline:5\t"},
+    };
+    for (const auto& [name, bytes, expected] : cases) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(ImportModelFile(WriteFile(folder, name, bytes), true, error));
+        EXPECT_EQ(error.substr(0, expected.size()), expected) << error;
+    }
+}
+
 // What the window reads from the child is checked before it is used.
 TEST(ModelImport, TheAnswerRoundTripsAndDamageIsRefused) {
     QTemporaryDir folder;

@@ -297,6 +297,8 @@ TEST_F(Model, AFileThatCannotBeShownSaysWhyAndKeepsTheModelShown) {
         {Write("flat.off", "OFF\n3 1 0\n0 0 0\n1 1 1\n2 2 2\n3 0 1 2\n"), "keine Dreiecke darin"},
         {Write("cut-early.ply", ModelFiles::PlyBinaryBox(1).chopped(12 * 13 + 8 * 12 - 20)),
          "unvollständig: die Datei endet vorzeitig"},
+        {Write("bad-index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 9\n"),
+         "beschädigt in Zeile 5"},
         // The library's words may come from the file itself: they go to standard error only.
         {Write("point.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1\n"),
          "beschädigt oder unvollständig"},
