@@ -20,9 +20,11 @@ $(BUILD_DIR)/build.ninja: | deps
 build: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Started from the build tree the program finds the sky box in assets/ by itself.
+# Started from the build tree the program finds the sky box in assets/ by itself. FILE=model
+# opens that model (a path from this folder, or absolute).
+FILE ?=
 run: build
-	$(BUILD_DIR)/twincam
+	$(BUILD_DIR)/twincam $(if $(FILE),"$(FILE)")
 
 PREFIX ?= /usr/local
 install: build

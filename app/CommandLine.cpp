@@ -76,10 +76,14 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         "window (no display needed). The suffix names the picture's type: png, jpg, bmp ...",
         "file");
     const QCommandLineOption size("size", "With --output: the picture's size in pixels.", "WxH");
+    const QCommandLineOption verbose(
+        "verbose",
+        "When a model cannot be opened, adds the import library's own words (in English) to the "
+        "line on standard error.");
     const QCommandLineOption listFormats("list-formats",
                                          "Lists the model file types twincam reads and exits.");
     parser.addOptions({help, version, skyBox, language, position, focalPoint, viewUp, keepUnits, up,
-                       listFormats, output, size});
+                       verbose, listFormats, output, size});
     parser.addPositionalArgument("FILE",
                                  "A 3D model to show in both views (glTF, OBJ, STL, PLY, "
                                  "OFF, 3DS, DAE, FBX and more; see --list-formats).",
@@ -92,10 +96,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     // The usage line names the program as users call it, not by the path it was started with.
     QString helpText = parser.helpText();
     helpText = "Usage: " + program + " [options] [FILE]" + helpText.mid(helpText.indexOf('\n'));
+    // One line: the whole help would bury what was wrong.
     const auto refuse = [&](const QString& why) {
         result.exit = true;
         result.exitCode = kUsageError;
-        result.error = program + ": " + why + "\n\n" + helpText;
+        result.error = program + ": " + why + " See '" + program + " --help'.\n";
         return result;
     };
     if (!parser.parse(arguments)) {
@@ -126,6 +131,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         result.model = parser.positionalArguments().first();
     }
     result.keepUnits = parser.isSet(keepUnits);
+    result.verbose = parser.isSet(verbose);
     if (parser.isSet(up)) {
         static const QStringList kAxes = {"-Z", "-Y", "-X", "", "+X", "+Y", "+Z"};
         QString axis = parser.value(up).trimmed().toUpper();

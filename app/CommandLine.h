@@ -27,6 +27,8 @@ struct TCommandLine {
     int up = 0;
     QString picture;    // --output: the PNG to write instead of showing the window
     QSize pictureSize;  // --size: the picture's size; empty: the designed size
+    // --verbose: a failed open's line on standard error ends with the import library's words.
+    bool verbose = false;
 };
 
 // Reads the arguments (the program's name first) without needing an application object.

@@ -1,8 +1,12 @@
 #include "app/HelpWindow.h"
 
 #include <QHeaderView>
+#include <QScreen>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,6 +64,11 @@ const THelpEntry kEntries[] = {
     {"F1, ?", QT_TRANSLATE_NOOP("THelpWindow", "diese Hilfe")},
 };
 
+constexpr int kWidth = 760;
+constexpr int kHeight = 620;
+// Narrower, the actions wrap into too many lines to read at ease.
+constexpr int kLeastWidth = 480;
+
 }  // namespace
 
 THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent, Qt::Window) {
@@ -80,8 +89,41 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent, Qt::Window) {
     table_->horizontalHeader()->setStretchLastSection(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table_);
-    resize(760, 620);
-    table_->resizeRowsToContents();
+    resize(kWidth, kHeight);
+}
+
+// A row's wrapped text is as tall as its column is narrow: the rows are measured once the
+// table has taken its new size and its last column stretched, not against the column's width
+// before that.
+void THelpWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    QTimer::singleShot(0, table_, &QTableWidget::resizeRowsToContents);
+}
+
+void THelpWindow::ShowBeside(const QWidget& window) {
+    if (!isVisible()) {
+        PlaceBeside(window.frameGeometry(), window.screen()->availableGeometry());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+// On the side with more room, as wide as that room allows (its rows then wrap more).
+void THelpWindow::PlaceBeside(const QRect& main, const QRect& workArea) {
+    const int roomRight = workArea.right() - main.right();
+    const int roomLeft = main.left() - workArea.left();
+    const int frame = frameGeometry().width() - width();
+    const int room = std::max(roomRight, roomLeft) - frame;
+    resize(std::clamp(room, kLeastWidth, kWidth), height());
+    const int outerWidth = width() + frame;
+    const int x = roomRight >= roomLeft ? main.right() + 1 : main.left() - outerWidth;
+    const int y =
+        std::clamp(main.top(), workArea.top(),
+                   std::max(workArea.top(), workArea.bottom() + 1 - frameGeometry().height()));
+    move(std::clamp(x, workArea.left(),
+                    std::max(workArea.left(), workArea.right() + 1 - outerWidth)),
+         y);
 }
 
 std::vector<std::pair<QString, QString>> THelpWindow::Entries() const {

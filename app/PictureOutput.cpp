@@ -147,6 +147,7 @@ int WritePicture(const TPictureRequest& request) {
                              failed = true;
                          });
         form->KeepModelUnits(request.keepUnits);
+        form->SayImportDetails(request.verbose);
         form->SetModelUp(request.up);
         if (modelOpen != nullptr) {
             form->TakeModelOpen(std::move(modelOpen));

@@ -16,7 +16,8 @@ struct TPictureRequest {
     QSize size;  // of the whole picture, exactly; empty: the views at the window's designed size
     QString model;
     bool keepUnits = false;
-    int up = 0;  // as TCommandLine::up
+    bool verbose = false;  // as TCommandLine::verbose
+    int up = 0;            // as TCommandLine::up
     QStringList skyBoxFolders;
     std::optional<TCameraPlacement> placement;
 };

@@ -159,6 +159,9 @@ class TForm1 : public QWidget {
     QString ModelPath() const { return modelPath_; }
     // The model keeps the coordinates of its file instead of filling the wire cube.
     void KeepModelUnits(bool keep);
+    // --verbose: a failed open's line on standard error ends with the import library's own
+    // words, for a bug report; otherwise the user reads only ours.
+    void SayImportDetails(bool say) { sayImportDetails_ = say; }
     // The info line's text: the file, its triangles, vertices, meshes, textures and size in its
     // own units; empty without a model.
     QString InfoText() const;
@@ -395,6 +398,7 @@ class TForm1 : public QWidget {
     void ShowModel(std::shared_ptr<const TModelView> model, const QString& path);
     void ReportModelFailure(const QString& path, const QString& reason);
     void PlaceNotice();
+    void ShowInNoticeLine(const QString& text);
     void FreeModelBuffers();
     void DrawModel(TCamera** cameraRef);
     TModelRenderer* RendererOf(TCamera** cameraRef) const;
@@ -472,6 +476,7 @@ class TForm1 : public QWidget {
     // How both views draw the model.
     TModelDrawOptions modelOptions_;
     TUpAxis upChoice_ = 0;
+    bool sayImportDetails_ = false;
     QProgressBar* loadProgress_ = nullptr;
     TModelWatch* modelWatch_ = nullptr;
     THelpWindow* helpWindow_ = nullptr;

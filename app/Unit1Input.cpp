@@ -189,9 +189,7 @@ void TForm1::ShowHelp() {
         // A window of its own: its keys are not the main window's.
         helpWindow_ = new THelpWindow(this);
     }
-    helpWindow_->show();
-    helpWindow_->raise();
-    helpWindow_->activateWindow();
+    helpWindow_->ShowBeside(*this);
 }
 
 void TForm1::ResetCameras() {

@@ -153,6 +153,10 @@ void TForm1::PlaceNotice() {
 
 void TForm1::ShowNotice(const QString& text) {
     SayOnStandardError(text);
+    ShowInNoticeLine(text);
+}
+
+void TForm1::ShowInNoticeLine(const QString& text) {
     const QString shown = notice_->isVisible() ? notice_->text() + '\n' + text : text;
     notice_->setText(shown);
     notice_->show();
@@ -340,11 +344,18 @@ void TForm1::ReportModelFailure(const QString& path, const QString& reason) {
     progressDelay_->stop();
     loadProgress_->hide();
     const QString text = QDir::toNativeSeparators(path) + ": " + reason;
-    // The import library's own words, where it had some, on standard error only.
-    const QString detail = modelLoader_->FailureDetail();
+    // The import library's own words, where it had some, on standard error and when asked for:
+    // English, and perhaps the file's own bytes.
+    const QString detail = sayImportDetails_ ? modelLoader_->FailureDetail() : QString();
     SayOnStandardError(detail.isEmpty() ? text : text + " [" + detail + "]");
     emit ModelFailed(path, reason);
-    ShowMessageBox(tr("Modell öffnen"), text);
+    // The shown model's file read again (F5, or a save seen): the model stays, and a box for each
+    // failed save would pile up.
+    if (model_ != nullptr && path == modelPath_) {
+        ShowInNoticeLine(text);
+    } else {
+        ShowMessageBox(tr("Modell öffnen"), text);
+    }
 }
 
 void TForm1::FreeModelBuffers() {
@@ -434,10 +445,6 @@ QString TForm1::InfoText() const {
     if (model_ == nullptr) {
         return {};
     }
-    std::size_t vertices = 0;
-    for (const TModelMeshView& mesh : model_->meshes) {
-        vertices += mesh.positions.size() / 3;
-    }
     // As the file gives it, whether the model is fitted to the cube or not.
     const TModelBounds& bounds = model_->sourceBounds;
     QString size = "-";
@@ -451,10 +458,16 @@ QString TForm1::InfoText() const {
     if (model_->PointCount() > 0) {
         return PointCloudInfoText(QFileInfo(modelPath_).fileName(), *model_, size);
     }
-    return tr("%1: %2 Dreiecke, %3 Ecken, %4 Netze, %5 Texturen, Größe %6 (Einheiten der Datei)")
-        .arg(QFileInfo(modelPath_).fileName(), QString::number(model_->TriangleCount()),
-             QString::number(vertices), QString::number(model_->meshes.size()),
-             QString::number(model_->textures.size()), size);
+    // A count with the word that fits it: "1 Netz", "2 Netze".
+    const auto counted = [](std::size_t count, const QString& one, const QString& many) {
+        return count == 1 ? one : many.arg(count);
+    };
+    return tr("%1: %2, %3, %4, %5, Größe %6 (Einheiten der Datei)")
+        .arg(QFileInfo(modelPath_).fileName(),
+             counted(model_->TriangleCount(), tr("1 Dreieck"), tr("%1 Dreiecke")),
+             counted(model_->PlaceCount(), tr("1 Ecke"), tr("%1 Ecken")),
+             counted(model_->meshes.size(), tr("1 Netz"), tr("%1 Netze")),
+             counted(model_->textures.size(), tr("1 Textur"), tr("%1 Texturen")), size);
 }
 
 void TForm1::UpdateInfoLine() {

@@ -66,6 +66,7 @@ int WritePictureAndExit(int argc, char** argv, const TCommandLine& commandLine) 
     request.size = commandLine.pictureSize;
     request.model = commandLine.model;
     request.keepUnits = commandLine.keepUnits;
+    request.verbose = commandLine.verbose;
     request.up = commandLine.up;
     request.placement = commandLine.placement;
     request.skyBoxFolders =
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
         Form1->UseStartPlacement(*commandLine.placement);
     }
     Form1->KeepModelUnits(commandLine.keepUnits);
+    Form1->SayImportDetails(commandLine.verbose);
     Form1->SetModelUp(commandLine.up);
     if (modelOpen != nullptr) {
         Form1->TakeModelOpen(std::move(modelOpen));

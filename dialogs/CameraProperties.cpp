@@ -1,9 +1,11 @@
 #include "dialogs/CameraProperties.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -27,6 +29,27 @@ QString Row(const TDialogVector& v) {
     return QString("%1 %2 %3").arg(v[0], 9, 'f', 3).arg(v[1], 9, 'f', 3).arg(v[2], 9, 'f', 3);
 }
 
+// A pane's lines: eye, point of rotation and up with their heads, two matrices of four rows with
+// theirs, modes and latches.
+constexpr int kPaneLines = 3 * 2 + 2 * 5 + 2;
+// The widest line: the speed with its fifteen digits and both latches.
+constexpr int kPaneColumns = 44;
+
+QFont PaneFont() {
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(11);
+    return fixed;
+}
+
+// Room for every line of a pane, whatever the fixed font's metrics.
+QSize PaneSize() {
+    const QFontMetrics metrics(PaneFont());
+    return {std::max(276, metrics.horizontalAdvance(QString(kPaneColumns, '0')) + 4),
+            metrics.lineSpacing() * kPaneLines + 4};
+}
+
+constexpr int kPanesTop = 136;
+
 QString MatrixRows(const std::array<double, 16>& m) {
     QStringList rows;
     for (int r = 0; r < 4; ++r) {
@@ -42,7 +65,8 @@ QString MatrixRows(const std::array<double, 16>& m) {
 }  // namespace
 
 TFCameraProperties::TFCameraProperties(TDialogHost host, TEditedCameras cameras)
-    : TPropertyDialog(std::move(host), tr("Kamera"), QSize(560, 372)),
+    : TPropertyDialog(std::move(host), tr("Kamera"),
+                      QSize(12 + 2 * PaneSize().width(), kPanesTop + PaneSize().height() + 4)),
       cameras_(std::move(cameras)) {
     AddLabel(tr("Beide Kameras platzieren:"), 4, 4);
     AddLabel(tr("X:"), 84, 22);
@@ -68,20 +92,19 @@ TFCameraProperties::TFCameraProperties(TDialogHost host, TEditedCameras cameras)
     ConnectButtons(btnEnde, btnReset, btnApply);
 
     AddLabel(tr("Linke Kamera"), 4, 118);
-    AddLabel(tr("Rechte Kamera"), 284, 118);
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPixelSize(11);
+    const QSize pane = PaneSize();
+    AddLabel(tr("Rechte Kamera"), 8 + pane.width(), 118);
     lblLeft = new QLabel(this);
     lblRight = new QLabel(this);
-    for (QLabel* pane : {lblLeft, lblRight}) {
-        pane->setFont(fixed);
-        pane->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        pane->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (QLabel* label : {lblLeft, lblRight}) {
+        label->setFont(PaneFont());
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
     lblLeft->setObjectName("lblLeft");
     lblRight->setObjectName("lblRight");
-    lblLeft->setGeometry(4, 136, 276, 232);
-    lblRight->setGeometry(284, 136, 276, 232);
+    lblLeft->setGeometry(4, kPanesTop, pane.width(), pane.height());
+    lblRight->setGeometry(8 + pane.width(), kPanesTop, pane.width(), pane.height());
 
     QList<QWidget*> order(Fields.begin(), Fields.end());
     order << btnEnde << btnApply << btnReset;
@@ -108,6 +131,27 @@ void TFCameraProperties::ShowCameras() {
         cameras_.read ? cameras_.read() : std::vector<TCameraState>{};
     lblLeft->setText(!cameras.empty() ? Describe(cameras[0]) : QString());
     lblRight->setText(cameras.size() > 1 ? Describe(cameras[1]) : QString());
+    // A placement changed outside the dialog (a double click, the keys) shows in the fields,
+    // except in those the user is editing.
+    if (!cameras.empty()) {
+        ShowPlacement(cameras.front(), true);
+    }
+}
+
+void TFCameraProperties::ShowPlacement(const TCameraState& left, bool keepEdits) {
+    const TDialogVector* rows[] = {&left.eye, &left.pointOfRotation, &left.up};
+    for (std::size_t i = 0; i < Fields.size(); ++i) {
+        const QString text = NumberToText(ForField((*rows[i / 3])[i % 3]));
+        if (keepEdits) {
+            // Writing the same text, or into the field the user is in, would lose their cursor
+            // and selection at every frame.
+            if (Fields[i]->text() != text && !Fields[i]->hasFocus()) {
+                Fill(Fields[i], text);
+            }
+        } else {
+            Fields[i]->setText(text);
+        }
+    }
 }
 
 void TFCameraProperties::FormActivate() {
@@ -118,13 +162,8 @@ void TFCameraProperties::FormActivate() {
 void TFCameraProperties::btnResetClick() {
     const std::vector<TCameraState> cameras =
         cameras_.read ? cameras_.read() : std::vector<TCameraState>{};
-    if (cameras.empty()) {
-        return;
-    }
-    const TCameraState& left = cameras.front();
-    const TDialogVector* rows[] = {&left.eye, &left.pointOfRotation, &left.up};
-    for (int i = 0; i < 9; ++i) {
-        Fields[std::size_t(i)]->setText(NumberToText(ForField((*rows[i / 3])[std::size_t(i % 3)])));
+    if (!cameras.empty()) {
+        ShowPlacement(cameras.front(), false);
     }
 }
 
@@ -144,5 +183,6 @@ void TFCameraProperties::btnApplyClick() {
     }
     cameras_.place({values[0], values[1], values[2]}, {values[3], values[4], values[5]},
                    {values[6], values[7], values[8]});
+    ForgetEdits();
     RepaintViews();
 }

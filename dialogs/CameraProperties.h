@@ -63,6 +63,9 @@ class TFCameraProperties : public TPropertyDialog {
 
   private:
     QString Describe(const TCameraState& camera) const;
+    // The fields show the left camera's placement; with `keepEdits`, not in fields the user
+    // changed and has not applied yet, nor in the one they are in.
+    void ShowPlacement(const TCameraState& left, bool keepEdits);
 
     TEditedCameras cameras_;
 };

@@ -1,5 +1,6 @@
 #include "dialogs/PropertyDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -227,6 +228,36 @@ void TPropertyDialog::FormShow() {
         PlaceAt(QPoint(0, y()));
     }
     PlaceAt(QPoint(x(), main.y()));
+    StepAsideFromOthers();
+}
+
+// Shown where it docks, a second dialog would cover the first, as both dock at the same
+// spot: it goes below the one in its way, or beside it where the work area has no room below.
+void TPropertyDialog::StepAsideFromOthers() {
+    const QRect workArea = DesktopScreen()->availableGeometry();
+    for (const TPropertyDialog* other = DialogInTheWay(); other != nullptr;
+         other = DialogInTheWay()) {
+        const QRect there = other->frameGeometry();
+        const bool roomBelow = there.bottom() + frameGeometry().height() <= workArea.bottom();
+        const QPoint aside =
+            roomBelow ? QPoint(x(), there.bottom() + 1) : QPoint(there.right() + 1, y());
+        if (aside == pos()) {
+            return;
+        }
+        lastProposed_ = lastPlaced_ = aside;
+        move(aside);
+    }
+}
+
+const TPropertyDialog* TPropertyDialog::DialogInTheWay() const {
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        const auto* other = qobject_cast<const TPropertyDialog*>(window);
+        if (other != nullptr && other != this && other->isVisible() &&
+            other->frameGeometry().intersects(frameGeometry())) {
+            return other;
+        }
+    }
+    return nullptr;
 }
 
 void TPropertyDialog::btnEndeClick() {

@@ -141,6 +141,8 @@ class TPropertyDialog : public QDialog {
 
   private:
     TMyEdit* ColorField(const TColorField& color) const;
+    void StepAsideFromOthers();
+    const TPropertyDialog* DialogInTheWay() const;
     // The apply of the button (or of Enter): a field that holds no number is reported and
     // gets the focus with its text selected.
     void ApplyOrShowBadField();

@@ -1,6 +1,7 @@
 #include "model/Model.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -183,7 +184,64 @@ void Include(TModelBounds& bounds, const float* p) {
     bounds.empty = false;
 }
 
+// A position's bits, -0 taken as 0: the same place however its zero was written.
+std::array<std::uint32_t, 3> PlaceKey(const float* position) {
+    std::array<std::uint32_t, 3> key{};
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const float value = position[axis] == 0.0f ? 0.0f : position[axis];
+        std::memcpy(&key[axis], &value, sizeof value);
+    }
+    return key;
+}
+
+std::size_t PlaceHash(const std::array<std::uint32_t, 3>& key) {
+    const std::uint64_t hash = std::uint64_t(key[0]) * 0x9E3779B97F4A7C15ull ^
+                               std::uint64_t(key[1]) * 0xC2B2AE3D27D4EB4Full ^
+                               std::uint64_t(key[2]) * 0x165667B19E3779F9ull;
+    return std::size_t(hash ^ (hash >> 29));
+}
+
+// An open-addressed table of vertex numbers (plus one; 0 is free), twice the vertices in size.
+std::size_t MeshPlaceCount(const TModelMeshView& mesh) {
+    const std::size_t vertices = mesh.positions.size() / 3;
+    std::vector<bool> used(vertices);
+    for (const std::uint32_t index : mesh.indices) {
+        used[index] = true;
+    }
+    std::vector<std::uint32_t> slots(std::bit_ceil(std::max<std::size_t>(vertices * 2, 16)));
+    const std::size_t mask = slots.size() - 1;
+    std::size_t places = 0;
+    for (std::size_t vertex = 0; vertex < vertices; ++vertex) {
+        if (!used[vertex]) {
+            continue;
+        }
+        const auto key = PlaceKey(&mesh.positions[vertex * 3]);
+        for (std::size_t slot = PlaceHash(key) & mask;; slot = (slot + 1) & mask) {
+            if (slots[slot] == 0) {
+                slots[slot] = std::uint32_t(vertex + 1);
+                ++places;
+                break;
+            }
+            if (PlaceKey(&mesh.positions[std::size_t(slots[slot] - 1) * 3]) == key) {
+                break;
+            }
+        }
+    }
+    return places;
+}
+
 }  // namespace
+
+std::size_t TModelView::PlaceCount() const {
+    if (knownPlaces) {
+        return *knownPlaces;
+    }
+    std::size_t places = 0;
+    for (const TModelMeshView& mesh : meshes) {
+        places += MeshPlaceCount(mesh);
+    }
+    return places;
+}
 
 // Over the vertices that triangles use: an unused stray vertex must not shrink the model. Every
 // point of a cloud counts.
@@ -225,6 +283,108 @@ std::size_t DropUnplaceableTriangles(TModelMesh& mesh) {
     }
     const std::size_t dropped = (mesh.indices.size() - kept) / 3;
     mesh.indices.resize(kept);
+    return dropped;
+}
+
+namespace {
+
+std::vector<std::vector<bool>> UsedVertices(const TModel& model) {
+    std::vector<std::vector<bool>> used;
+    for (const TModelMesh& mesh : model.meshes) {
+        used.emplace_back(mesh.VertexCount());
+        for (const std::uint32_t index : mesh.indices) {
+            used.back()[index] = true;
+        }
+    }
+    return used;
+}
+
+// The box around the used corners without the `outside` lowest and highest on each axis.
+TModelBounds InnerBox(const TModel& model, const std::vector<std::vector<bool>>& used,
+                      std::size_t outside) {
+    TModelBounds box;
+    std::vector<float> values;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        values.clear();
+        for (std::size_t m = 0; m < model.meshes.size(); ++m) {
+            for (std::size_t v = 0; v < used[m].size(); ++v) {
+                if (used[m][v]) {
+                    values.push_back(model.meshes[m].positions[v * 3 + axis]);
+                }
+            }
+        }
+        if (values.size() <= 2 * outside) {
+            return box;
+        }
+        const auto low = values.begin() + std::ptrdiff_t(outside);
+        const auto high = values.end() - std::ptrdiff_t(outside) - 1;
+        std::nth_element(values.begin(), low, values.end());
+        box.min[axis] = *low;
+        std::nth_element(low, high, values.end());
+        box.max[axis] = *high;
+    }
+    box.empty = false;
+    return box;
+}
+
+double DistanceFromBox(const float* position, const TModelBounds& box) {
+    double squared = 0;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const double gap =
+            std::max({box.min[axis] - position[axis], double(position[axis]) - box.max[axis], 0.0});
+        squared += gap * gap;
+    }
+    return std::sqrt(squared);
+}
+
+std::size_t DropTrianglesFarFrom(TModelMesh& mesh, const TModelBounds& box, double limit) {
+    std::size_t kept = 0;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const std::uint32_t* corner = &mesh.indices[t];
+        const bool far = std::any_of(corner, corner + 3, [&](std::uint32_t index) {
+            return DistanceFromBox(&mesh.positions[std::size_t(index) * 3], box) > limit;
+        });
+        if (!far) {
+            std::copy(corner, corner + 3, mesh.indices.begin() + std::ptrdiff_t(kept));
+            kept += 3;
+        }
+    }
+    const std::size_t dropped = (mesh.indices.size() - kept) / 3;
+    mesh.indices.resize(kept);
+    return dropped;
+}
+
+}  // namespace
+
+std::size_t DropFarTriangles(TModel& model, const TModelBounds& all) {
+    const std::vector<std::vector<bool>> used = UsedVertices(model);
+    std::size_t corners = 0;
+    for (const std::vector<bool>& mesh : used) {
+        corners += std::size_t(std::count(mesh.begin(), mesh.end(), true));
+    }
+    constexpr std::size_t kThousandth = 1000;
+    const TModelBounds box = InnerBox(model, used, std::max<std::size_t>(1, corners / kThousandth));
+    double size = 0;
+    for (std::size_t axis = 0; axis < 3 && !box.empty; ++axis) {
+        size = std::max(size, box.max[axis] - box.min[axis]);
+    }
+    if (!(size > 0)) {
+        return 0;  // nearly all corners at one place: nothing to measure "far" by
+    }
+    // The farthest any corner can be: a corner of the box around all of them.
+    double reach = 0;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const double gap =
+            std::max({box.min[axis] - all.min[axis], all.max[axis] - box.max[axis], 0.0});
+        reach += gap * gap;
+    }
+    if (all.empty || std::sqrt(reach) <= kFarCornerFactor * size) {
+        return 0;
+    }
+    std::size_t dropped = 0;
+    for (TModelMesh& mesh : model.meshes) {
+        dropped += DropTrianglesFarFrom(mesh, box, kFarCornerFactor * size);
+    }
     return dropped;
 }
 

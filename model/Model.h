@@ -99,10 +99,15 @@ struct TModelView {
     std::shared_ptr<const void> keepAlive;
     // Bounds() worked out before, off the thread that draws: a large model's takes a while.
     std::optional<TModelBounds> knownBounds;
+    // PlaceCount() worked out before, for the same reason.
+    std::optional<std::size_t> knownPlaces;
 
     std::size_t TriangleCount() const;
     std::size_t PointCount() const;
     TModelBounds Bounds() const;
+    // The places the triangles' corners are at, each mesh's counted once however many vertices
+    // (split for their normals or texture coordinates) lie there: the vertices a file gives.
+    std::size_t PlaceCount() const;
 };
 
 // Beyond this a coordinate places nothing: damage, or a writer's stand-in for "none".
@@ -112,6 +117,15 @@ bool UsableCoordinate(float value);
 // Drops the triangles with a corner no coordinate can place; returns how many. The vertices stay,
 // unused. Runs before normals are made: one such corner would spoil its neighbours' normals.
 std::size_t DropUnplaceableTriangles(TModelMesh& mesh);
+// A corner farther than this many times the size of the box around nearly all corners from that
+// box is damage (a flipped byte), not shape: it would shrink the fitted model to nothing and
+// spoil the clip planes.
+inline constexpr double kFarCornerFactor = 1000.0;
+// Drops the triangles with such a corner; returns how many. "Nearly all": without the thousandth
+// of the corners that lie lowest, and the thousandth that lie highest, on each axis (at least one
+// each). The vertices stay, unused.
+// `all` is the box around every used corner: within it, nothing is far, and nothing is looked at.
+std::size_t DropFarTriangles(TModel& model, const TModelBounds& all);
 // True when some triangle has an area: a model of points, lines or slivers shows nothing.
 bool HasArea(const TModelView& model);
 

@@ -2,6 +2,8 @@
 
 #include "model/ModelLevels.h"
 #include "model/ModelNormals.h"
+#include "model/ObjCheck.h"
+#include "model/PlyHeader.h"
 #include "model/PlyReader.h"
 #include "model/PointCloud.h"
 #include "model/StlReader.h"
@@ -520,6 +522,10 @@ std::optional<TModel> Finished(std::optional<TModel> model, bool fit, std::strin
         return std::nullopt;
     }
     model->sourceBounds = BoundsInParts(*model);
+    const std::size_t far = DropFarTriangles(*model, model->sourceBounds);
+    if (far > 0) {
+        model->sourceBounds = BoundsInParts(*model);
+    }
     if (!HasArea(ViewOf(*model))) {
         error = model->endsEarly ? "truncated" : "no-triangles";
         return std::nullopt;
@@ -530,11 +536,42 @@ std::optional<TModel> Finished(std::optional<TModel> model, bool fit, std::strin
     if (model->droppedTriangles > 0) {
         warnings.push_back("dropped\t" + std::to_string(model->droppedTriangles));
     }
+    if (far > 0) {
+        warnings.push_back("far\t" + std::to_string(far));
+    }
     if (fit) {
         FitModel(*model, model->sourceBounds);
     }
     OrderBadlyOrderedMeshes(*model);
     return model;
+}
+
+// Damage the library found in an OBJ file's faces, without saying where: the line, where ours
+// can tell.
+void PlaceObjDamage(const std::string& path, const std::string& extension, std::string& error) {
+    const std::string unplaced = "damaged\t\t";
+    if (extension != ".obj" || error.rfind(unplaced, 0) != 0) {
+        return;
+    }
+    if (const long line = ObjFaceDamageLine(path); line > 0) {
+        error = "damaged\tline:" + std::to_string(line) + error.substr(unplaced.size() - 1);
+    }
+}
+
+// A PLY file the library reads (for its colours or texture coordinates) fails it when cut short
+// inside its body: our reader shows its first part, in the mesh's own colour.
+std::optional<TModel> FirstPartOfCutPly(const std::string& path, const std::string& extension,
+                                        bool fit, std::string& error,
+                                        std::vector<std::string>& warnings) {
+    if (extension != ".ply") {
+        return std::nullopt;
+    }
+    std::string ours;
+    std::optional<TModel> model = ReadPly(path, ours);
+    if (!model || !model->endsEarly) {
+        return std::nullopt;
+    }
+    return Finished(std::move(model), fit, error, warnings);
 }
 
 // Normals of zero length (STL files often leave their facet normals zero) light nothing: such a
@@ -656,10 +693,17 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
         error = "unknown-type\t" + extension;
         return std::nullopt;
     }
+    if (extension == ".ply") {
+        error = PlyHeaderDamage(path);
+        if (!error.empty()) {
+            return std::nullopt;
+        }
+    }
     if (extension == ".ply" && PlyIsOursToRead(Head(path))) {
         return Finished(ReadPly(path, error), fit, error, warnings);
     }
-    if (extension == ".stl" && IsPlainBinaryStl(Head(path), FileSize(path))) {
+    if (extension == ".stl" && (IsPlainBinaryStl(Head(path), FileSize(path)) ||
+                                IsCutBinaryStl(Head(path), FileSize(path)))) {
         return Finished(ReadBinaryStl(path, error), fit, error, warnings);
     }
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
@@ -679,12 +723,13 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
         const bool cut = CutWithinALine(path, extension, Head(path)) ||
                          TellsOfAnEarlyEnd({message != nullptr ? message : ""});
         error = NothingToDraw(message) ? "no-triangles" : ShortReason(message);
+        PlaceObjDamage(path, extension, error);
         // What broke the reading is most likely the cut.
         if (cut && error.rfind("memory", 0) != 0) {
             const std::size_t words = error.rfind('\t');
             error = "truncated" + (words == std::string::npos ? "" : error.substr(words));
         }
-        return std::nullopt;
+        return FirstPartOfCutPly(path, extension, fit, error, warnings);
     }
     TModel model =
         TModelBuilder(*scene, std::filesystem::path(path).parent_path(), warnings).Build();

@@ -322,6 +322,16 @@ QString TModelLoader::WarningText(const QString& line) {
         return count == 1 ? tr("ein Dreieck mit unbrauchbaren Koordinaten ausgelassen")
                           : tr("%1 Dreiecke mit unbrauchbaren Koordinaten ausgelassen").arg(count);
     }
+    if (code == "far") {
+        bool number = false;
+        const int count = detail.toInt(&number);
+        if (!number || count <= 0) {
+            return {};
+        }
+        return count == 1
+                   ? tr("ein Dreieck mit einer Ecke weit außerhalb des Modells ausgelassen")
+                   : tr("%1 Dreiecke mit Ecken weit außerhalb des Modells ausgelassen").arg(count);
+    }
     if (code == "truncated") {
         return tr("die Datei endet vorzeitig: nur ihr Anfang wird gezeigt");
     }
@@ -351,6 +361,7 @@ void TModelLoader::ReadAnswer(std::shared_ptr<const TMappedAnswer> answer) {
         std::shared_ptr<const TModelView> shared;
         if (model) {
             model->knownBounds = model->Bounds();
+            model->knownPlaces = model->PlaceCount();
             model->keepAlive = answer;
             shared = std::make_shared<const TModelView>(std::move(*model));
         }

@@ -1,5 +1,6 @@
 #include "model/StlReader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,6 +75,18 @@ bool IsPlainBinaryStl(std::string_view head, std::int64_t fileSize) {
            header.find("MATERIAL=") == std::string_view::npos;
 }
 
+bool IsCutBinaryStl(std::string_view head, std::int64_t fileSize) {
+    if (head.size() < kPreambleBytes || fileSize < std::int64_t(kPreambleBytes)) {
+        return false;
+    }
+    const std::uint64_t triangles = LittleEndian32(head.data() + kHeaderBytes);
+    const bool text = std::all_of(head.begin(), head.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte >= 0x20 && byte < 0x7f) || (byte >= '\t' && byte <= '\r');
+    });
+    return std::uint64_t(fileSize) < kPreambleBytes + triangles * kTriangleBytes && !text;
+}
+
 std::optional<TModel> ReadBinaryStl(const std::string& path, std::string& error) {
     const std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(path.c_str(), "rb"));
     char preamble[kPreambleBytes];
@@ -82,8 +95,15 @@ std::optional<TModel> ReadBinaryStl(const std::string& path, std::string& error)
         error = "damaged\t\tcannot read the STL header";
         return std::nullopt;
     }
-    // The caller checked the count against the file's size.
-    const std::size_t triangles = LittleEndian32(preamble + kHeaderBytes);
+    // A file cut short holds fewer whole triangles than its count says.
+    struct stat status {};
+    if (::fstat(fileno(file.get()), &status) != 0) {
+        error = "damaged\t\tcannot read the STL file";
+        return std::nullopt;
+    }
+    const std::size_t counted = LittleEndian32(preamble + kHeaderBytes);
+    const std::size_t triangles =
+        std::min(counted, (std::size_t(status.st_size) - kPreambleBytes) / kTriangleBytes);
     // Each part of the file is read on a thread of its own, into its own room.
     const std::vector<std::size_t> parts = SplitIntoParts(triangles);
     const std::size_t partCount = parts.size() - 1;
@@ -156,5 +176,6 @@ std::optional<TModel> ReadBinaryStl(const std::string& path, std::string& error)
     TModel model;
     model.meshes.push_back(std::move(mesh));
     model.droppedTriangles = triangles - kept;
+    model.endsEarly = triangles < counted;
     return model;
 }

@@ -14,5 +14,10 @@
 // True for a binary STL file of `fileSize` bytes that begins with `head` (at least its first 84).
 bool IsPlainBinaryStl(std::string_view head, std::int64_t fileSize);
 
-// Reads such a file; nothing, with an error code as ImportModelFile gives, when it is damaged.
+// True for a binary STL file cut inside its triangles: shorter than its count says, yet with its
+// whole header, and not text (an ASCII file cut short is the library's).
+bool IsCutBinaryStl(std::string_view head, std::int64_t fileSize);
+
+// Reads either; nothing, with an error code as ImportModelFile gives, when it is damaged. Of a
+// cut file, the whole triangles before the cut, and the model ends early.
 std::optional<TModel> ReadBinaryStl(const std::string& path, std::string& error);

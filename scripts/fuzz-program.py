@@ -220,7 +220,8 @@ def run_one(program, work, number, name, data, side_files):
     if leftovers:
         problems.append("left in TMPDIR: " + " ".join(sorted(leftovers)[:3]))
     lines = stderr.decode(errors="replace").strip().splitlines()
-    strays = [line for line in lines if not line.startswith("twincam: ")]
+    # The import library's words end a line in brackets, and only with --verbose.
+    strays = [line for line in lines if not line.startswith("twincam: ") or line.endswith("]")]
     if strays:
         problems.append("not our words on stderr")
     return problems, code, seconds, lines, folder

@@ -1,8 +1,12 @@
 // The camera dialog: both cameras shown after every render, both placed by its fields.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+
+#include <cmath>
+#include <utility>
 
 #include "dialogs/CameraProperties.h"
 #include "dialogs/MyEdit.h"
@@ -68,6 +72,47 @@ TEST_F(CameraDialog, KShowsBothCamerasAndEveryRenderRefreshesThem) {
     EXPECT_TRUE(dialog->lblRight->text().contains("Drehpunkt\n   -0.314     0.000     0.000\n"))
         << dialog->lblRight->text().toStdString();
     EXPECT_TRUE(dialog->lblLeft->text().contains("umgekehrt: ja"));
+}
+
+// At its own size the dialog shows every line of both panes, the modes and latches last.
+TEST_F(CameraDialog, ItsPanesShowEveryLineAtItsOwnSize) {
+    Key(Qt::Key_K);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }));
+    form->FormPaint();
+    for (const QLabel* pane : {dialog->lblLeft, dialog->lblRight}) {
+        const QRect needed = QFontMetrics(pane->font())
+                                 .boundingRect(QRect(0, 0, 10000, 10000),
+                                               Qt::AlignLeft | Qt::AlignTop, pane->text());
+        EXPECT_TRUE(
+            pane->contentsRect().contains(needed.translated(pane->contentsRect().topLeft())))
+            << needed.width() << " x " << needed.height() << " in " << pane->width() << " x "
+            << pane->height();
+        EXPECT_TRUE(dialog->rect().contains(pane->geometry()));
+        EXPECT_TRUE(pane->text().endsWith("Shift: aus")) << pane->text().toStdString();
+    }
+}
+
+// A placement changed outside the dialog (a double click, the keys) shows in the fields after
+// the next render, except in a field the user changed and has not applied.
+TEST_F(CameraDialog, TheFieldsFollowAPointOfRotationMovedOutsideTheDialog) {
+    SendActivation(dialog.get());
+    dialog->show();
+    dialog->Fields[5]->setText("7");
+    dialog->Fields[5]->setModified(true);
+    Key(Qt::Key_Left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenderPending(); }));
+    EXPECT_EQ(dialog->Fields[3]->text(), "-1");
+    EXPECT_EQ(dialog->Fields[4]->text(), "0");
+    EXPECT_EQ(dialog->Fields[5]->text(), "7") << "being edited";
+    dialog->btnApply->click();
+    Key(Qt::Key_Left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenderPending(); }));
+    // Applied, the field follows the camera again.
+    const TVector3 point = form->CameraLeft->PointOfRotation;
+    for (const auto& [field, value] : {std::pair{3, point.x}, std::pair{5, point.z}}) {
+        EXPECT_EQ(dialog->Fields[std::size_t(field)]->text(),
+                  NumberToText(std::round(value * 1e4) / 1e4));
+    }
 }
 
 // Apply places both cameras as PositionCamera does with the same vectors.

@@ -54,7 +54,17 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputAndEndWell) {
     }
 }
 
-TEST(CommandLine, WhatItDoesNotUnderstandGetsTheUsageOnStandardErrorAndCodeTwo) {
+namespace {
+
+// A usage error names the problem in one line and points to the help instead of printing it.
+bool IsOneLinePointingToHelp(const QString& error) {
+    return error.count('\n') == 1 && error.endsWith(" See 'twincam --help'.\n") &&
+           !error.contains("Usage:");
+}
+
+}  // namespace
+
+TEST(CommandLine, WhatItDoesNotUnderstandIsOneLineOnStandardErrorAndCodeTwo) {
     const struct {
         QStringList arguments;
         const char* why;
@@ -72,8 +82,7 @@ TEST(CommandLine, WhatItDoesNotUnderstandGetsTheUsageOnStandardErrorAndCodeTwo) 
         EXPECT_TRUE(line.exit) << c.why;
         EXPECT_EQ(line.exitCode, 2) << c.why;
         EXPECT_EQ(line.output, "") << c.why;
-        EXPECT_TRUE(line.error.startsWith(QString("twincam: ") + c.why + "\n\nUsage: twincam"))
-            << line.error.toStdString();
+        EXPECT_EQ(line.error, QString("twincam: ") + c.why + " See 'twincam --help'.\n");
     }
 }
 
@@ -92,9 +101,10 @@ TEST(CommandLine, OutputTakesTheSuffixesOfTheImageWriters) {
         const QString first = line.error.section('\n', 0, 0);
         EXPECT_TRUE(first.startsWith("twincam: --output writes pictures whose name ends in .") &&
                     first.contains(".bmp, ") && first.contains(".jpg, ") &&
-                    first.contains(".png, ") && first.endsWith(QString("; not '%1'.").arg(name)))
+                    first.contains(".png, ") &&
+                    first.endsWith(QString("; not '%1'. See 'twincam --help'.").arg(name)))
             << first.toStdString();
-        EXPECT_TRUE(line.error.contains("\n\nUsage: twincam")) << name;
+        EXPECT_TRUE(IsOneLinePointingToHelp(line.error)) << line.error.toStdString();
     }
 }
 
@@ -277,6 +287,6 @@ TEST(CommandLine, CameraOptionsThatCannotPlaceAreUsageErrorsNamingTheOption) {
         EXPECT_EQ(line.exitCode, 2) << c.why;
         EXPECT_TRUE(line.error.startsWith(QString("twincam: ") + c.why))
             << line.error.toStdString();
-        EXPECT_TRUE(line.error.contains("\n\nUsage: twincam")) << c.why;
+        EXPECT_TRUE(IsOneLinePointingToHelp(line.error)) << line.error.toStdString();
     }
 }

@@ -315,6 +315,21 @@ TEST(Package, UnpackedIntoAnyRootItStartsAndShowsItsSky) {
     }
 }
 
+// A newcomer's first step with a model of their own, as the README's top shows it: `make run
+// FILE=...` starts the program it built with that file.
+TEST(MakeRun, OpensTheFileGiven) {
+    const QString source = QString(TWINCAM_ASSETS_DIR) + "/..";
+    const QString model = "/some folder/my model.ply";
+    const TRun run = RunTool("make", {"-n", "-C", source, "run",
+                                      "BUILD_DIR=" + QString(TWINCAM_BINARY_DIR), "FILE=" + model});
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QString(TWINCAM_BINARY_DIR) + "/twincam \"" + model + "\"\n"))
+        << run.output.toStdString();
+    QFile readme(source + "/README.md");
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(readme.read(1000)).contains("make run FILE="));
+}
+
 // What answers on the command line opens nothing: it works without any display.
 TEST(CommandLineProgram, HelpVersionAndMistakesNeedNoDisplay) {
     const QString program = QString(TWINCAM_BINARY_DIR) + "/twincam";
@@ -326,7 +341,7 @@ TEST(CommandLineProgram, HelpVersionAndMistakesNeedNoDisplay) {
     } cases[] = {
         {{"--help"}, 0, true, "Usage: twincam [options]"},
         {{"--version"}, 0, true, "twincam "},
-        {{"--nonsense"}, 2, false, "twincam: Unknown option 'nonsense'."},
+        {{"--nonsense"}, 2, false, "twincam: Unknown option 'nonsense'. See 'twincam --help'.\n"},
     };
     for (const auto& c : cases) {
         QProcess process;

@@ -112,6 +112,49 @@ TEST(ModelImport, CornersNoCoordinateCanPlaceAreDroppedWithTheirTriangles) {
     }
 }
 
+// A corner far out, yet below the cut for unplaceable ones (a flipped byte), would shrink the
+// fitted model to nothing: its triangles are dropped with a warning, fitted or not. A corner less
+// than a thousand times the model's size away is shape.
+TEST(ModelImport, TrianglesWithACornerFarOutsideTheModelAreDropped) {
+    QTemporaryDir folder;
+    const struct {
+        float z;
+        std::size_t dropped;
+    } distances[] = {{-500.0f, 0}, {-2500.0f, 1}, {-2.95e20f, 1}};
+    for (const auto& distance : distances) {
+        ModelFiles::TMeshArrays mesh = BoxArrays();
+        mesh.positions.insert(mesh.positions.end(), {-1.0f, -1.0f, distance.z});
+        mesh.indices[0] = 8;
+        const std::tuple<const char*, QByteArray> files[] = {
+            {"box.stl", ModelFiles::StlBinary(mesh)},
+            {"box.ply", ModelFiles::PlyBinary(mesh)},
+            {"box.obj", ModelFiles::Obj(mesh)},
+        };
+        for (const auto& [name, bytes] : files) {
+            for (const bool fit : {true, false}) {
+                SCOPED_TRACE(std::string(name) + " z " + std::to_string(distance.z) +
+                             (fit ? " fitted" : ""));
+                std::string error;
+                std::vector<std::string> warnings;
+                const std::optional<TModel> model =
+                    ImportModelFile(WriteFile(folder, name, bytes), fit, error, &warnings);
+                ASSERT_TRUE(model) << error;
+                EXPECT_EQ(model->TriangleCount(), 12 - distance.dropped);
+                EXPECT_EQ(warnings, distance.dropped == 0 ? std::vector<std::string>{}
+                                                          : std::vector<std::string>{"far\t1"});
+                if (distance.dropped == 0) {
+                    continue;
+                }
+                const double edge = fit ? kModelFitEdge : 2.0;
+                const TModelBounds bounds = model->Bounds();
+                for (std::size_t axis = 0; axis < 3; ++axis) {
+                    EXPECT_NEAR(bounds.max[axis] - bounds.min[axis], edge, 1e-4 * edge);
+                }
+            }
+        }
+    }
+}
+
 // A file left with no triangle that has an area is a file without triangles, however it came to
 // be: every corner NaN, every triangle flat, a node that scales it to nothing.
 TEST(ModelImport, AFileWithoutATriangleThatHasAnAreaHoldsNoTriangles) {
@@ -162,12 +205,16 @@ TEST(ModelImport, WhatIsLeftOutOfAModelThatShowsIsAWarning) {
     }
     QByteArray cut = ModelFiles::PlyBinary(BoxArrays());
     cut.chop(2 * 13 + 4);  // the last two faces and a part of the one before
+    ModelFiles::TMeshArrays coloured = BoxArrays();
+    coloured.colours.assign(8 * 3, 200);
+    const QByteArray cutColoured = ModelFiles::PlyBinary(coloured).chopped(2 * 13 + 4);
     const std::tuple<const char*, QByteArray, std::size_t, std::vector<std::string>> files[] = {
         {"textured.obj",
          textured,
          12,
          {"texture-missing\tmissing.png", "texture-unreadable\tbad.png"}},
         {"cut.ply", cut, 9, {"truncated"}},
+        {"cut-coloured.ply", cutColoured, 9, {"truncated"}},
     };
     for (const auto& [name, bytes, triangles, expected] : files) {
         SCOPED_TRACE(name);
@@ -450,12 +497,25 @@ TEST(ModelImport, BinaryStlFilesGiveTheBoxWithTheirNormalsAndColour) {
             EXPECT_NEAR(mesh.colour[i], c.colour[i], 1e-3);
         }
     }
-    // Cut short: the count no longer fits the size, and the file is damaged, not read past.
-    std::string error;
-    QByteArray cut = ModelFiles::StlBinaryBox(1);
-    cut.chop(30);
-    EXPECT_FALSE(ImportModelFile(WriteFile(folder, "cut.stl", cut), false, error));
-    EXPECT_EQ(error.rfind("damaged", 0), 0u) << error;
+    // Cut inside its triangles: the whole ones before the cut show (a coloured file's in grey),
+    // and the model ends early. Cut inside its header: refused.
+    for (const TCase& c : cases) {
+        if (std::string(c.name) == "ascii.stl") {
+            continue;  // ASCII: the library's
+        }
+        SCOPED_TRACE(std::string("cut ") + c.name);
+        std::string error;
+        std::vector<std::string> warnings;
+        const QByteArray cut = c.bytes.chopped(30);
+        const std::optional<TModel> model =
+            ImportModelFile(WriteFile(folder, c.name, cut), false, error, &warnings);
+        ASSERT_TRUE(model) << error;
+        EXPECT_EQ(model->TriangleCount(), 11u);
+        EXPECT_EQ(OutwardTriangles(*model), 11);
+        EXPECT_EQ(warnings, std::vector<std::string>{"truncated"});
+        EXPECT_FALSE(ImportModelFile(WriteFile(folder, c.name, cut.left(60)), false, error));
+        EXPECT_TRUE(error.rfind("damaged", 0) == 0 || error.rfind("truncated", 0) == 0) << error;
+    }
 }
 
 // Which PLY files our reader takes: strips always, binary lists unless texture coordinates (the
@@ -485,6 +545,52 @@ TEST(ModelImport, OurPlyReaderTakesStripsAndPlainBinaryFiles) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PlyIsOursToRead(c.head), c.ours) << c.head;
+    }
+}
+
+// A PLY header that never ends is refused before the library sees it, which would read on until
+// its time runs out: the file cut inside it, or its last line misspelt.
+TEST(ModelImport, APlyHeaderThatNeverEndsIsRefusedAtOnce) {
+    QTemporaryDir folder;
+    const QByteArray ascii = ModelFiles::PlyAsciiBox(1);
+    const QByteArray binary = ModelFiles::PlyBinaryBox(1);
+    const std::tuple<const char*, QByteArray, std::string> cases[] = {
+        {"cut.ply", ascii.left(22), "truncated"},
+        {"cut-at-end.ply", binary.left(binary.indexOf("end_header") + 5), "truncated"},
+        {"misspelt.ply", QByteArray(ascii).replace("end_header", "enD_header"),
+         "damaged\tline:9\t"},
+        {"misspelt-binary.ply", QByteArray(binary).replace("end_header", "End_header"),
+         "damaged\tline:9\t"},
+    };
+    for (const auto& [name, bytes, expected] : cases) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(ImportModelFile(WriteFile(folder, name, bytes), true, error));
+        EXPECT_EQ(error.substr(0, expected.size()), expected) << error;
+    }
+    // Comments and blank lines are part of a header.
+    const QByteArray spaced =
+        QByteArray(ascii).replace("element vertex", "comment made by hand\n\nelement vertex");
+    std::string error;
+    EXPECT_TRUE(ImportModelFile(WriteFile(folder, "spaced.ply", spaced), true, error)) << error;
+}
+
+// The library says an OBJ file's faces are damaged, not where: the line of the first face that
+// names a vertex the file does not give is found for it.
+TEST(ModelImport, DamagedOBJFacesAreNamedByTheirLine) {
+    QTemporaryDir folder;
+    const QByteArray triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const std::tuple<const char*, QByteArray, std::string> cases[] = {
+        {"beyond.obj", triangle + "# more\nf 1 2 9\n", "damaged\tline:6\t"},
+        {"negative.obj", "f -1 -2 -3\n" + triangle, "damaged\tline:1\t"},
+        {"words.obj", triangle + "f 1/1 a/2 3\n", "damaged\tline:5\t"},
+        {"zero.obj", triangle + "f 0 1 2\n", "damaged\tline:5\t"},
+    };
+    for (const auto& [name, bytes, expected] : cases) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(ImportModelFile(WriteFile(folder, name, bytes), true, error));
+        EXPECT_EQ(error.substr(0, expected.size()), expected) << error;
     }
 }
 

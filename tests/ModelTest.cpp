@@ -32,6 +32,7 @@
 #include <utility>
 
 #include "app/Language.h"
+#include "app/ModelWatch.h"
 #include "app/Unit1.h"
 #include "camera/Camera.h"
 #include "model/ModelImport.h"
@@ -279,8 +280,7 @@ TEST_F(Model, AFileThatCannotBeShownSaysWhyAndKeepsTheModelShown) {
     const QString good = Write("good.obj", ObjBox(1));
     ASSERT_TRUE(Open(good));
     const auto shown = Views();
-    QByteArray truncated = ModelFiles::StlBinaryBox(1);
-    truncated.chop(100);
+    const QByteArray truncated = ModelFiles::StlBinaryBox(1).left(60);
     const std::tuple<QString, QString> cases[] = {
         {folder.filePath("missing.obj"), "Datei nicht gefunden"},
         {folder.path(), "ein Ordner, keine Modelldatei"},
@@ -297,6 +297,8 @@ TEST_F(Model, AFileThatCannotBeShownSaysWhyAndKeepsTheModelShown) {
         {Write("flat.off", "OFF\n3 1 0\n0 0 0\n1 1 1\n2 2 2\n3 0 1 2\n"), "keine Dreiecke darin"},
         {Write("cut-early.ply", ModelFiles::PlyBinaryBox(1).chopped(12 * 13 + 8 * 12 - 20)),
          "unvollständig: die Datei endet vorzeitig"},
+        {Write("bad-index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 9\n"),
+         "beschädigt in Zeile 5"},
         // The library's words may come from the file itself: they go to standard error only.
         {Write("point.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1\n"),
          "beschädigt oder unvollständig"},
@@ -312,11 +314,8 @@ TEST_F(Model, AFileThatCannotBeShownSaysWhyAndKeepsTheModelShown) {
             EXPECT_FALSE(lastReason.contains('(') || lastReason.contains("Validation"))
                 << lastReason.toStdString();
         }
-        // One line; after our words, the library's own may follow in brackets.
-        EXPECT_TRUE(
-            said.startsWith("twincam: " + QDir::toNativeSeparators(path) + ": " + lastReason))
-            << said.toStdString();
-        EXPECT_TRUE(said.endsWith("\n") && said.count('\n') == 1) << said.toStdString();
+        // One line in our own words: the library's follow only when asked for (--verbose).
+        EXPECT_EQ(said, "twincam: " + QDir::toNativeSeparators(path) + ": " + lastReason + "\n");
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_TRUE(boxes.first().startsWith(QDir::toNativeSeparators(path)));
         EXPECT_EQ(form->ModelPath(), good);
@@ -324,6 +323,36 @@ TEST_F(Model, AFileThatCannotBeShownSaysWhyAndKeepsTheModelShown) {
     }
     const auto after = Views();
     EXPECT_EQ(DifferentPixels(shown.first, after.first), 0);
+}
+
+// The shown model's file read again and found damaged (each junk save, F5) is said in the notice
+// line, with where the damage is: boxes would pile up, one for each save. The model stays. An
+// open of another file that fails keeps its box.
+TEST_F(Model, AFailedReloadIsANoticeNotABox) {
+    const QByteArray strips = ModelFiles::PlyStripsBox(1, false);
+    const QString path = Write("strips.ply", strips);
+    ASSERT_TRUE(Open(path));
+    form->ModelWatcher()->SetSettleTime(50);
+    const auto shown = Views();
+    const std::function<void()> reloads[] = {
+        [&] { Write("strips.ply", QByteArray(strips).replace(" 6\n", " 60\n")); },
+        [&] { Write("strips.ply", QByteArray(strips).replace(" 6\n", " 700\n")); },
+        [&] { QTest::keyClick(form.get(), Qt::Key_F5); },
+    };
+    for (const auto& reload : reloads) {
+        StderrCapture said;
+        EXPECT_FALSE(WaitForOpen(reload));
+        EXPECT_TRUE(lastReason.startsWith("beschädigt bei Byte ")) << lastReason.toStdString();
+        const QString line = QDir::toNativeSeparators(path) + ": " + lastReason;
+        EXPECT_EQ(QString::fromStdString(said.Finish()), "twincam: " + line + "\n");
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+        EXPECT_TRUE(form->Notice()->isVisible());
+        EXPECT_TRUE(form->Notice()->text().endsWith(line)) << form->Notice()->text().toStdString();
+    }
+    EXPECT_EQ(form->ModelPath(), path);
+    EXPECT_EQ(DifferentPixels(shown.first, Views().first), 0);
+    EXPECT_FALSE(Open(Write("other.ply", QByteArray(strips).replace(" 6\n", " 60\n"))));
+    EXPECT_EQ(boxes.size(), 1);
 }
 
 // What an open leaves out is said once on standard error and shown below the views for a while,
@@ -343,9 +372,13 @@ TEST_F(Model, WhatAnOpenLeavesOutIsANoticeAndTheModelShows) {
          "ein Dreieck mit unbrauchbaren Koordinaten ausgelassen"},
         {"far.obj", ObjBox(1) + "v 1e31 0 0\nv 0 -1e38 0\nf 9 1 2\nf 10 2 3\n",
          "2 Dreiecke mit unbrauchbaren Koordinaten ausgelassen"},
+        {"outlier.obj", ObjBox(1) + "v 0 0 -2.95e20\nf 9 1 2\n",
+         "ein Dreieck mit einer Ecke weit außerhalb des Modells ausgelassen"},
         {"textured.obj", ObjBox(1, "gone.mtl"), "Textur „gone.png“ nicht gefunden"},
         {"cut.ply", cut, "die Datei endet vorzeitig: nur ihr Anfang wird gezeigt"},
         {"cut.stl", cutText, "die Datei endet vorzeitig: nur ihr Anfang wird gezeigt"},
+        {"cut-binary.stl", ModelFiles::StlBinaryBox(1).chopped(100),
+         "die Datei endet vorzeitig: nur ihr Anfang wird gezeigt"},
         {"cut.obj", ObjBox(1) + "v 1 2", "die Datei endet vorzeitig: nur ihr Anfang wird gezeigt"},
         // Reading a FIFO would wait for a writer until the time limit.
         {"beside-fifo.obj", ObjBox(1, "fifo.mtl"),

@@ -129,6 +129,32 @@ TEST_F(PictureOutput, AFailureSaysWhyAndExitsOne) {
 // The picture is of the type its suffix names, and exactly of the size asked for: of an odd
 // width the views split it as the window does, both half of one column more and the right one
 // cut at the edge.
+// What the user reads is ours, in the language asked for; the import library's English words
+// follow only with --verbose.
+TEST_F(PictureOutput, AFailedOpenSaysTheLibrarysWordsOnlyWhenVerbose) {
+    const QString damaged = Write("damaged.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1\n");
+    const QString picture = folder.filePath("a.png");
+    const struct {
+        QStringList options;
+        QString said;
+    } cases[] = {
+        {{}, "beschädigt oder unvollständig"},
+        {{"--language", "en"}, "damaged or incomplete"},
+    };
+    for (const auto& c : cases) {
+        const TRun run = Run(QStringList{damaged, "--output", picture} + c.options, false);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.errors, "twincam: " + damaged + ": " + c.said + "\n");
+        const TRun verbose =
+            Run(QStringList{damaged, "--output", picture, "--verbose"} + c.options, false);
+        EXPECT_EQ(verbose.exitCode, 1);
+        EXPECT_TRUE(verbose.errors.startsWith("twincam: " + damaged + ": " + c.said + " [") &&
+                    verbose.errors.endsWith("]\n") && verbose.errors.count('\n') == 1)
+            << verbose.errors.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(picture));
+}
+
 TEST_F(PictureOutput, WritesTheTypeItsSuffixNamesAtExactlyTheSizeAskedFor) {
     const struct {
         const char* name;

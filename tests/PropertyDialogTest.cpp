@@ -161,6 +161,26 @@ TEST_F(DialogPlacementTest, MovesSnapAndHiddenDialogShowsAgainBeside) {
     EXPECT_EQ(pos, QPoint(main.x() + main.width() + 1, main.y()));
 }
 
+// Two dialogs dock at the same spot: the second opens below the first, not over it. Where the
+// first was moved away, the second takes the spot.
+TEST_F(DialogPlacementTest, ASecondDialogOpensBelowTheFirstInsteadOfOverIt) {
+    const QPoint docked = ShownBeside(workArea_.topLeft() + QPoint(200, 200));
+    TPlainDialog second(&form_);
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    ProcessEventsFor(50);
+    EXPECT_EQ(second.pos(), QPoint(docked.x(), dialog_.frameGeometry().bottom() + 1));
+    EXPECT_FALSE(second.frameGeometry().intersects(dialog_.frameGeometry()));
+
+    second.hide();
+    dialog_.move(workArea_.topLeft() + QPoint(500, 600));
+    ASSERT_TRUE(ComesTo(workArea_.topLeft() + QPoint(500, 600)));
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    ProcessEventsFor(50);
+    EXPECT_EQ(second.pos(), docked);
+}
+
 TEST_F(DialogPlacementTest, ShowingActivatesAndBringsAVisibleDialogBack) {
     form_.move(workArea_.topLeft() + QPoint(100, 100));
     form_.show();

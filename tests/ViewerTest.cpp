@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -261,7 +262,7 @@ TEST_F(Viewer, AChangedFileIsReadAgainByItself) {
     QSignalSpy failed(form.get(), &TForm1::ModelFailed);
     Replace(path, "solid nothing\n", false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed.size() == 1; }, 20000));
-    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.isEmpty()) << "a failed reload is a notice";
     EXPECT_TRUE(form->ModelShown());
     EXPECT_GT(CountIn(*form, Orange), 5000);
     // Written right again, it shows again: the watch goes on after a failure.
@@ -302,6 +303,31 @@ QStringList HelpInputs(const THelpWindow& help) {
 
 }  // namespace
 
+namespace {
+
+// The help window opens beside the main window, as the dialogs do, and none of its rows is
+// taller than its wrapped text and a line of room.
+void ExpectBesideWithRowsAsTallAsTheirText(const TForm1& form, THelpWindow& help) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
+    EXPECT_FALSE(help.frameGeometry().intersects(form.frameGeometry()))
+        << "help " << help.frameGeometry().x() << "," << help.frameGeometry().width();
+    const auto* table = help.findChild<const QTableWidget*>();
+    ASSERT_NE(table, nullptr);
+    const QFontMetrics metrics(table->font());
+    const auto tallest = [&](int row) {
+        const QRect action = metrics.boundingRect(QRect(0, 0, table->columnWidth(1) - 8, 10000),
+                                                  Qt::TextWordWrap, table->item(row, 1)->text());
+        return action.height() + 2 * metrics.lineSpacing();
+    };
+    // The rows are measured once the table has its width.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->rowHeight(0) <= tallest(0); }));
+    for (int row = 0; row < table->rowCount(); ++row) {
+        EXPECT_LE(table->rowHeight(row), tallest(row)) << table->item(row, 0)->text().toStdString();
+    }
+}
+
+}  // namespace
+
 // F1 and ? show one window listing every input of the README's table, in either language.
 TEST_F(Viewer, F1ListsEveryKeyAndMouseActionOfTheReadme) {
     const QStringList readme = ReadmeInputs();
@@ -319,6 +345,7 @@ TEST_F(Viewer, F1ListsEveryKeyAndMouseActionOfTheReadme) {
     for (const auto& [input, action] : german) {
         EXPECT_FALSE(action.isEmpty()) << input.toStdString();
     }
+    ExpectBesideWithRowsAsTallAsTheirText(*form, *form->HelpWindow());
     form->HelpWindow()->hide();
     QTest::keyClick(form.get(), Qt::Key_Question);
     EXPECT_TRUE(form->HelpWindow()->isVisible());
@@ -336,13 +363,25 @@ TEST_F(Viewer, TheInfoLineTellsWhatIsOpen) {
     EXPECT_EQ(form->InfoText(), "");
     ASSERT_TRUE(Open(Write("big.stl", ModelFiles::StlBinaryBox(150))));
     EXPECT_TRUE(form->InfoLine->isVisible());
-    // The file's facet normals keep every corner apart.
+    // The file's facet normals keep every corner apart for drawing; the box has eight.
     EXPECT_EQ(form->InfoLine->text().toStdString(),
-              "big.stl: 12 Dreiecke, 36 Ecken, 1 Netze, 0 Texturen, Größe 300 x 300 x 300 "
+              "big.stl: 12 Dreiecke, 8 Ecken, 1 Netz, 0 Texturen, Größe 300 x 300 x 300 "
               "(Einheiten der Datei)");
     ASSERT_TRUE(Open(Write("square.glb", ModelFiles::GlbTexturedSquare(0.25, Qt::red))));
     EXPECT_EQ(form->InfoLine->text().toStdString(),
-              "square.glb: 2 Dreiecke, 4 Ecken, 1 Netze, 1 Texturen, Größe 0.5 x 0.5 x 0 "
+              "square.glb: 2 Dreiecke, 4 Ecken, 1 Netz, 1 Textur, Größe 0.5 x 0.5 x 0 "
+              "(Einheiten der Datei)");
+    // Two materials make two meshes; a corner used by both counts in each.
+    Write("two.mtl", "newmtl a\nKd 1 0 0\nnewmtl b\nKd 0 1 0\n");
+    ASSERT_TRUE(Open(Write("two.obj",
+                           "mtllib two.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
+                           "usemtl a\nf 1 2 3\nusemtl b\nf 2 4 3\n")));
+    EXPECT_EQ(form->InfoLine->text().toStdString(),
+              "two.obj: 2 Dreiecke, 6 Ecken, 2 Netze, 0 Texturen, Größe 1 x 1 x 0 "
+              "(Einheiten der Datei)");
+    ASSERT_TRUE(Open(Write("one.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")));
+    EXPECT_EQ(form->InfoLine->text().toStdString(),
+              "one.obj: 1 Dreieck, 3 Ecken, 1 Netz, 0 Texturen, Größe 1 x 1 x 0 "
               "(Einheiten der Datei)");
     const QRect panels = form->Panel1->geometry().united(form->Panel2->geometry());
     const auto clear = [&](QRect place) {

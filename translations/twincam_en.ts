@@ -310,8 +310,40 @@
         <translation>%1: %2 points, size %3 (the file&apos;s units), centre %4</translation>
     </message>
     <message>
-        <source>%1: %2 Dreiecke, %3 Ecken, %4 Netze, %5 Texturen, Größe %6 (Einheiten der Datei)</source>
-        <translation>%1: %2 triangles, %3 vertices, %4 meshes, %5 textures, size %6 (the file&apos;s units)</translation>
+        <source>%1: %2, %3, %4, %5, Größe %6 (Einheiten der Datei)</source>
+        <translation>%1: %2, %3, %4, %5, size %6 (the file&apos;s units)</translation>
+    </message>
+    <message>
+        <source>1 Dreieck</source>
+        <translation>1 triangle</translation>
+    </message>
+    <message>
+        <source>%1 Dreiecke</source>
+        <translation>%1 triangles</translation>
+    </message>
+    <message>
+        <source>1 Ecke</source>
+        <translation>1 vertex</translation>
+    </message>
+    <message>
+        <source>%1 Ecken</source>
+        <translation>%1 vertices</translation>
+    </message>
+    <message>
+        <source>1 Netz</source>
+        <translation>1 mesh</translation>
+    </message>
+    <message>
+        <source>%1 Netze</source>
+        <translation>%1 meshes</translation>
+    </message>
+    <message>
+        <source>1 Textur</source>
+        <translation>1 texture</translation>
+    </message>
+    <message>
+        <source>%1 Texturen</source>
+        <translation>%1 textures</translation>
     </message>
     <message>
         <source>3D-Modelle (%1)</source>
@@ -631,6 +663,14 @@
     <message>
         <source>%1 Dreiecke mit unbrauchbaren Koordinaten ausgelassen</source>
         <translation>%1 triangles with unusable coordinates left out</translation>
+    </message>
+    <message>
+        <source>ein Dreieck mit einer Ecke weit außerhalb des Modells ausgelassen</source>
+        <translation>1 triangle with a corner far outside the model left out</translation>
+    </message>
+    <message>
+        <source>%1 Dreiecke mit Ecken weit außerhalb des Modells ausgelassen</source>
+        <translation>%1 triangles with corners far outside the model left out</translation>
     </message>
     <message>
         <source>die Datei endet vorzeitig: nur ihr Anfang wird gezeigt</source>

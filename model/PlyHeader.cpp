@@ -1,0 +1,51 @@
+#include "model/PlyHeader.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+// Far more than any writer's comments need: a header that goes on longer is no header.
+constexpr std::streamsize kMostHeaderBytes = std::streamsize(1) << 20;
+
+bool IsHeaderWord(const std::string& word) {
+    static const char* const kWords[] = {"ply",     "format",   "element",   "property",
+                                         "comment", "obj_info", "end_header"};
+    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
+}  // namespace
+
+std::string PlyHeaderDamage(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string head(std::size_t(kMostHeaderBytes), '\0');
+    file.read(head.data(), kMostHeaderBytes);
+    head.resize(std::size_t(file.gcount()));
+    const bool wholeFile = file.eof();
+    if (head.rfind("ply", 0) != 0) {
+        return {};  // not a PLY file at all: the library says so at once
+    }
+    std::istringstream lines(head);
+    int number = 0;
+    for (std::string row; std::getline(lines, row);) {
+        ++number;
+        const bool complete = !lines.eof();
+        std::string word;
+        std::istringstream(row) >> word;
+        if (word == "end_header" && complete) {
+            return {};
+        }
+        if (!complete && wholeFile) {
+            break;
+        }
+        if (!word.empty() && !IsHeaderWord(word)) {
+            return "damaged\tline:" + std::to_string(number) + "\tthe PLY header does not end";
+        }
+    }
+    if (!wholeFile) {
+        return "damaged\t\tthe PLY header does not end";
+    }
+    return "truncated";
+}

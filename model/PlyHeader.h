@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// A PLY header that never reaches "end_header" keeps the import library reading until its time
+// runs out. Checked before the library sees the file: empty when the header ends, else the
+// error code as ImportModelFile gives it: "truncated" when the file ends inside the header,
+// "damaged" with the line that cannot be part of one.
+std::string PlyHeaderDamage(const std::string& path);
