@@ -40,6 +40,7 @@ class TSkyBoxPictures;
 class QProgressBar;
 class TLevelMaker;
 class TModelRenderer;
+struct TModelArrays;
 class TModelLoader;
 class TModelWatch;
 class THelpWindow;
@@ -396,6 +397,8 @@ class TForm1 : public QWidget {
     void CreateModelLoader();
     void ConnectModelLoader();
     void ShowModel(std::shared_ptr<const TModelView> model, const QString& path);
+    std::vector<std::shared_ptr<const TModelArrays>> CloudLevels(
+        const std::shared_ptr<const TModelArrays>& arrays) const;
     void ReportModelFailure(const QString& path, const QString& reason);
     void PlaceNotice();
     void ShowInNoticeLine(const QString& text);

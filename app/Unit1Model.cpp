@@ -212,6 +212,20 @@ void TForm1::ChooseModel() {
     }
 }
 
+// A cloud's levels are first parts of its points, a quarter of the one before each, down to
+// the size of a mesh's coarsest level: nothing to make, nothing to copy.
+std::vector<std::shared_ptr<const TModelArrays>> TForm1::CloudLevels(
+    const std::shared_ptr<const TModelArrays>& arrays) const {
+    std::vector<std::shared_ptr<const TModelArrays>> levels;
+    if (!useLevels_ || arrays->triangles != 0) {
+        return levels;
+    }
+    for (const std::size_t count : LevelTriangleCounts(arrays->points)) {
+        levels.push_back(CloudPrefix(arrays, double(count) / double(arrays->points)));
+    }
+    return levels;
+}
+
 void TForm1::ShowModel(std::shared_ptr<const TModelView> model, const QString& path) {
     MarkStartup("model-read");
     DropHandOver();
@@ -227,11 +241,15 @@ void TForm1::ShowModel(std::shared_ptr<const TModelView> model, const QString& p
     handOver_->model = model;
     // Both views draw the same arrays.
     const std::shared_ptr<const TModelArrays> arrays = MakeModelArrays(model);
+    const std::vector<std::shared_ptr<const TModelArrays>> prefixes = CloudLevels(arrays);
     for (TSceneView* view : Views()) {
         if (view->rc != nullptr && MakeCurrent(view->dc, view->rc)) {
             view->handOver = std::make_unique<TModelRenderer>();
             view->handOver->SetFrameBudget(frameBudgetMs_ / 2);
             view->handOver->BeginUpload(arrays);
+            for (const std::shared_ptr<const TModelArrays>& prefix : prefixes) {
+                view->handOver->AddLevel(prefix);
+            }
         }
     }
     levelMaker_.reset();
@@ -292,8 +310,9 @@ bool TForm1::HandOverReady() const {
         if (renderer == nullptr) {
             continue;
         }
-        if (!renderer->FullUploaded() || (levelMaker_ != nullptr && !levelMaker_->Finished() &&
-                                          renderer->LevelTriangles().empty())) {
+        if (!renderer->FullUploaded() || renderer->LevelsWaiting() ||
+            (levelMaker_ != nullptr && !levelMaker_->Finished() &&
+             renderer->LevelTriangles().empty())) {
             return false;
         }
     }

@@ -185,6 +185,8 @@ static void BM_ModelInputDuringRest(benchmark::State& state) {
     double longestStall = 0;
     std::mt19937 random(7);
     for (auto _ : state) {
+        TurnCameras(form);
+        form.FormPaint();
         form.SetModelRestDelay(0);
         Wait([&] { return form.PartialFramePending(); });
         form.SetModelRestDelay(60000);

@@ -78,6 +78,27 @@ std::shared_ptr<const TModelArrays> MakeModelArrays(std::shared_ptr<const TModel
     return ArraysOf(view, std::move(model));
 }
 
+std::shared_ptr<const TModelArrays> CloudPrefix(std::shared_ptr<const TModelArrays> arrays,
+                                                double share) {
+    auto prefix = std::make_shared<TModelArrays>();
+    prefix->meshes = arrays->meshes;
+    prefix->textures = arrays->textures;
+    prefix->bounds = arrays->bounds;
+    prefix->triangles = arrays->triangles;
+    for (TModelMeshView& mesh : prefix->meshes) {
+        if (!mesh.IsPoints()) {
+            continue;
+        }
+        const std::size_t points = std::size_t(double(mesh.VertexCount()) * share);
+        mesh.positions = mesh.positions.first(points * 3);
+        mesh.normals = mesh.normals.empty() ? mesh.normals : mesh.normals.first(points * 3);
+        mesh.colours = mesh.colours.empty() ? mesh.colours : mesh.colours.first(points * 4);
+        prefix->points += points;
+    }
+    prefix->keepAlive = std::move(arrays);
+    return prefix;
+}
+
 TModelBuffers::~TModelBuffers() {
     Free();
 }

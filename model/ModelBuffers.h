@@ -27,6 +27,10 @@ struct TModelArrays {
 
 std::shared_ptr<const TModelArrays> MakeModelArrays(std::shared_ptr<const TModelView> model);
 std::shared_ptr<const TModelArrays> MakeModelArrays(std::shared_ptr<const TModel> model);
+// The first `share` of each cloud's points, no copy: the points come in a random order, so this
+// is an even sample of the cloud, a level for moving frames. Meshes of triangles stay whole.
+std::shared_ptr<const TModelArrays> CloudPrefix(std::shared_ptr<const TModelArrays> arrays,
+                                                double share);
 
 // Where a frame drawn in parts goes on: a mesh, its surface or its edges, a triangle (of a
 // cloud, a point).
@@ -73,6 +77,8 @@ class TModelBuffers {
     const TModelArrays* Arrays() const { return arrays_.get(); }
     std::size_t TriangleCount() const { return arrays_ != nullptr ? arrays_->triangles : 0; }
     std::size_t PointCount() const { return arrays_ != nullptr ? arrays_->points : 0; }
+    // What a frame's cost follows: triangles and points alike.
+    std::size_t ItemCount() const { return TriangleCount() + PointCount(); }
     // The model's bounding box as drawn with `up`.
     TModelBounds Bounds(TUpAxis up) const {
         return TurnedBounds(arrays_ != nullptr ? arrays_->bounds : TModelBounds{}, up);

@@ -763,6 +763,7 @@ int RunModelImport(const std::string& path, bool fit) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    ShuffleCloudPoints(*model);
     const bool written = SerializeModel(*model, [](const void* data, std::size_t size) {
         return WriteAll(STDOUT_FILENO, data, size);
     });

@@ -49,7 +49,7 @@ bool TModelRenderer::UploadSlice() {
         // Kept finest first among the levels in.
         std::sort(levels_.begin(), levels_.begin() + std::ptrdiff_t(levelsIn_ + 1),
                   [](const TLevel& a, const TLevel& b) {
-                      return a.buffers->TriangleCount() > b.buffers->TriangleCount();
+                      return a.buffers->ItemCount() > b.buffers->ItemCount();
                   });
         ++levelsIn_;
         return levelsIn_ == levels_.size();
@@ -60,7 +60,7 @@ bool TModelRenderer::UploadSlice() {
 std::vector<std::size_t> TModelRenderer::LevelTriangles() const {
     std::vector<std::size_t> triangles;
     for (std::size_t i = 0; i < levelsIn_; ++i) {
-        triangles.push_back(levels_[i].buffers->TriangleCount());
+        triangles.push_back(levels_[i].buffers->ItemCount());
     }
     return triangles;
 }
@@ -96,11 +96,11 @@ double TModelRenderer::PredictedMs(std::size_t triangles) const {
 }
 
 const TModelBuffers* TModelRenderer::FinestWithin(double milliseconds) const {
-    if (levelsIn_ == 0 || PredictedMs(full_.TriangleCount()) <= milliseconds) {
+    if (levelsIn_ == 0 || PredictedMs(full_.ItemCount()) <= milliseconds) {
         return &full_;
     }
     for (std::size_t i = 0; i < levelsIn_; ++i) {
-        if (PredictedMs(levels_[i].buffers->TriangleCount()) <= milliseconds) {
+        if (PredictedMs(levels_[i].buffers->ItemCount()) <= milliseconds) {
             return levels_[i].buffers.get();
         }
     }
@@ -109,7 +109,7 @@ const TModelBuffers* TModelRenderer::FinestWithin(double milliseconds) const {
 
 const TModelBuffers* TModelRenderer::CoarserThan(const TModelBuffers* level) const {
     for (std::size_t i = 0; i < levelsIn_; ++i) {
-        if (levels_[i].buffers->TriangleCount() < level->TriangleCount()) {
+        if (levels_[i].buffers->ItemCount() < level->ItemCount()) {
             return levels_[i].buffers.get();
         }
     }
@@ -135,7 +135,7 @@ const TModelBuffers& TModelRenderer::Choose(bool moving) {
 
 void TModelRenderer::Draw(const TModelDrawOptions& options, bool moving) {
     const TModelBuffers& chosen = Choose(moving);
-    drawnTriangles_ = chosen.Uploaded() ? chosen.TriangleCount() : 0;
+    drawnTriangles_ = chosen.Uploaded() ? chosen.ItemCount() : 0;
     chosen.Draw(options);
 }
 
@@ -148,7 +148,7 @@ bool TModelRenderer::DrawFullPart(const TModelDrawOptions& options,
                                   const std::function<bool()>& enough) {
     const bool done = full_.DrawPart(options, fullCursor_, enough);
     if (done) {
-        drawnTriangles_ = full_.Uploaded() ? full_.TriangleCount() : 0;
+        drawnTriangles_ = full_.Uploaded() ? full_.ItemCount() : 0;
     }
     return done;
 }

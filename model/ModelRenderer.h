@@ -21,6 +21,7 @@ class TModelRenderer {
     void AddLevel(std::shared_ptr<const TModelArrays> level);
     // One slice more; true when everything queued is in.
     bool UploadSlice();
+    bool LevelsWaiting() const { return levelsIn_ < levels_.size(); }
     bool FullUploaded() const { return full_.Uploaded(); }
     bool Failed() const { return failed_; }
 
@@ -35,7 +36,8 @@ class TModelRenderer {
     // Takes effect at once, also in a motion that goes on.
     void SetFrameBudget(double milliseconds);
 
-    std::size_t FullTriangles() const { return full_.TriangleCount(); }
+    // Triangles, and points of a cloud, which cost about as much.
+    std::size_t FullTriangles() const { return full_.ItemCount(); }
     // The full mesh's arrays, which every view's renderer draws.
     const TModelArrays* FullArrays() const { return full_.Arrays(); }
     // The triangles of the frame on screen: of the last Draw, or of a full frame drawn in parts

@@ -94,6 +94,39 @@ void AddWarnings(const TPointCloud& cloud, std::vector<std::string>& warnings) {
     warnings.insert(warnings.end(), cloud.warnings.begin(), cloud.warnings.end());
 }
 
+// Seeded, so that a file gives the same picture every time.
+class TSplitMix {
+  public:
+    std::uint64_t Next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // Below `bound`: near enough to even for any count a file can hold.
+    std::size_t Below(std::size_t bound) { return std::size_t(Next() % bound); }
+
+  private:
+    std::uint64_t state_ = 0x7477696E63616Dull;
+};
+
+template <typename T>
+void SwapRun(std::vector<T>& values, std::size_t per, std::size_t a, std::size_t b) {
+    if (!values.empty()) {
+        std::swap_ranges(&values[a * per], &values[a * per + per], &values[b * per]);
+    }
+}
+
+void ShufflePoints(TModelMesh& mesh) {
+    TSplitMix random;
+    for (std::size_t i = mesh.VertexCount(); i-- > 1;) {
+        const std::size_t j = random.Below(i + 1);
+        SwapRun(mesh.positions, 3, i, j);
+        SwapRun(mesh.normals, 3, i, j);
+        SwapRun(mesh.colours, 4, i, j);
+    }
+}
+
 TModel ModelOf(TPointCloud cloud) {
     TModel model;
     TModelMesh mesh;
@@ -332,4 +365,12 @@ bool ParseNumber(std::string_view word, double& value, bool comma) {
     const char* last = first + word.size();
     const std::from_chars_result result = std::from_chars(first, last, value);
     return result.ec == std::errc() && result.ptr == last;
+}
+
+void ShuffleCloudPoints(TModel& model) {
+    for (TModelMesh& mesh : model.meshes) {
+        if (mesh.IsPoints()) {
+            ShufflePoints(mesh);
+        }
+    }
 }

@@ -202,5 +202,9 @@ bool PlyHoldsOnlyPoints(std::string_view head);
 // Reads the file as the import child does: the cloud as a model of one mesh without indices,
 // centred (and with `fit` scaled to the wire cube). `error` and `warnings` as ImportModelFile
 // gives them.
+// The points of each cloud in a seeded random order: any first part of them is an even sample
+// of the whole cloud, which is what a moving frame draws.
+void ShuffleCloudPoints(TModel& model);
+
 std::optional<TModel> ReadPointCloudFile(const std::string& path, bool fit, std::string& error,
                                          std::vector<std::string>& warnings);

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -189,4 +190,59 @@ TEST_F(PartialFrames, BothViewsDrawOneCopyOfTheModel) {
             EXPECT_FALSE(glIsBuffer(name)) << name;
         }
     }
+}
+
+namespace {
+
+// A binary PLY of points on a sphere, coloured by height, in the order of their rows: what a
+// scanner writes.
+QByteArray SpherePointsPly(int rows, int perRow) {
+    QByteArray bytes = "ply\nformat binary_little_endian 1.0\nelement vertex " +
+                       QByteArray::number(rows * perRow) +
+                       "\nproperty float x\nproperty float y\nproperty float z\n"
+                       "property uchar red\nproperty uchar green\nproperty uchar blue\n"
+                       "end_header\n";
+    for (int row = 0; row < rows; ++row) {
+        const double v = M_PI * (row + 0.5) / rows;
+        for (int i = 0; i < perRow; ++i) {
+            const double u = 2 * M_PI * i / perRow;
+            const float xyz[3] = {float(std::sin(v) * std::cos(u)), float(std::cos(v)),
+                                  float(std::sin(v) * std::sin(u))};
+            bytes.append(reinterpret_cast<const char*>(xyz), sizeof xyz);
+            const char rgb[3] = {char(255 * row / rows), char(40), char(255 - 255 * row / rows)};
+            bytes.append(rgb, 3);
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// A cloud's moving frames draw the first part of its points, an even sample of the whole cloud
+// (rows of a scan do not show as bands); at rest, all of them, in parts, as in one piece.
+TEST_F(ModelWindowTest, ACloudMovesWithAnEvenSampleAndRestsWhole) {
+    ASSERT_TRUE(Open(Write("scan.ply", SpherePointsPly(400, 750))));
+    const TModelRenderer* left = form->ModelRenderer(0);
+    ASSERT_EQ(left->FullTriangles(), 300000u);
+    ASSERT_FALSE(left->LevelTriangles().empty());
+    form->SetModelFrameBudget(0.001);
+    form->SetPartialFrameTime(0);
+    form->SetModelRestDelay(60000);
+    QTest::keyClick(form.get(), Qt::Key_Left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenderPending(); }));
+    ASSERT_TRUE(left->DrewLevel());
+    EXPECT_EQ(left->DrawnTriangles(), left->LevelTriangles().back());
+    // The sample covers the sphere from pole to pole: both colours of its ends show.
+    const FrontBuffer moving(form->DCLeft, form->RCLeft);
+    EXPECT_GT(moving.Count([](TRgb p) { return p.r > 150 && p.b < 100; }), 20);
+    EXPECT_GT(moving.Count([](TRgb p) { return p.b > 150 && p.r < 100; }), 20);
+
+    form->SetModelRestDelay(1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return left->DrawnTriangles() == 300000u && !form->PartialFramePending(); }));
+    form->SetModelRestDelay(60000);
+    const FrontBuffer rest(form->DCLeft, form->RCLeft);
+    form->UseModelLevels(false);
+    form->FormPaint();
+    EXPECT_EQ(DifferentPixels(rest, FrontBuffer(form->DCLeft, form->RCLeft)), 0);
 }
