@@ -286,6 +286,9 @@ void TForm1::ContinuePartialFrame(TSceneView& view) {
     view.keptDepth.reset();
     EndFrame(view.dc, view.cameraRef, view.font, view.light, view.material);
     view.model->FrameTook(view.partialFrameMs + double(took.nsecsElapsed()) / 1e6);
+    if (!PartialFramePending()) {
+        ++framesShown_;  // the full frame is on screen in every view that drew one
+    }
 }
 
 void TForm1::AbandonPartialFrame(TSceneView& view) {
