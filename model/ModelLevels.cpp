@@ -269,13 +269,13 @@ TIndices GridClusteredIndices(const TModelMeshView& mesh, std::size_t targetIndi
     }
     const double extent = std::max(
         {box.max[0] - box.min[0], box.max[1] - box.min[1], box.max[2] - box.min[2], 1e-30});
-    const double target = double(targetIndices / 3);
+    const double target = double(targetIndices) / 3.0;
     // A surface's triangles on a grid of n cells an edge are about n squared.
     double cellsPerEdge = std::max(1.0, std::sqrt(target));
     TIndices best;
     for (int attempt = 0; attempt < 8; ++attempt) {
         TIndices kept = TrianglesOnGrid(mesh, used, box, extent / cellsPerEdge);
-        const double count = double(kept.size() / 3);
+        const double count = double(kept.size()) / 3.0;
         if (count <= target && count * 3 > target) {
             return kept;
         }
