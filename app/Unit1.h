@@ -211,6 +211,8 @@ class TForm1 : public QWidget {
     // views, not in a box: for what the user should know but need not answer. Lines said while
     // one still shows are added below it.
     void ShowNotice(const QString& text);
+    // For about two seconds, in place of any notice shown, and not on standard error.
+    void ShowModeNotice(const QString& text);
     // For tests: the line below the views, hidden when nothing is to be said.
     QLabel* Notice() const { return notice_; }
 

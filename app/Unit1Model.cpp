@@ -33,6 +33,8 @@ constexpr int kProgressDelayMs = 500;
 constexpr int kProgressHeight = 14;
 // Long enough to read a line or two, short enough not to stand in the way.
 constexpr int kNoticeMs = 6000;
+// Long enough to read a word or two, short enough not to stand in the way.
+constexpr int kModeNoticeMs = 2000;
 // Once the camera has not moved for this long, the full model replaces the level.
 constexpr int kRestMs = 150;
 // How often a view looks for a level made, while it has nothing else to upload.
@@ -162,6 +164,14 @@ void TForm1::ShowInNoticeLine(const QString& text) {
     notice_->show();
     PlaceNotice();
     noticeEnd_->start(kNoticeMs);
+}
+
+// A mode's new state replaces whatever notice shows: only the latest one matters.
+void TForm1::ShowModeNotice(const QString& text) {
+    notice_->setText(text);
+    notice_->show();
+    PlaceNotice();
+    noticeEnd_->start(kModeNoticeMs);
 }
 
 void TForm1::OpenModel(const QString& path) {
