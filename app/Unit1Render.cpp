@@ -278,7 +278,9 @@ void TForm1::ContinuePartialFrame(TSceneView& view) {
     const bool done =
         view.model->DrawFullPart(modelOptions_, [&] { return took.elapsed() >= partialFrameMs_; });
     if (!done) {
-        glFinish();  // the part's pixels now, not in the next turn's time
+        // The part goes to the rasteriser's threads, which go on with it while the event loop
+        // turns; waiting for them here would leave them idle while the next part is prepared.
+        glFlush();
         view.partialFrameMs += double(took.nsecsElapsed()) / 1e6;
         return;
     }
