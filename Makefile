@@ -52,6 +52,7 @@ test-repeat: build
 	scripts/test-repeat.sh $(BUILD_DIR) $(N) $(JOBS) '$(TESTS)' $(STOP)
 
 bench: build
+	@bash scripts/install-deps.sh scripts/bench-packages.txt
 	@mkdir -p $(BUILD_DIR)/runtime && chmod 700 $(BUILD_DIR)/runtime
 	cd assets && $(TEST_ENV) $(XVFB) ../$(BUILD_DIR)/twincam_bench </dev/null
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs whatever Debian package of scripts/packages.txt is missing.
+# Installs whatever Debian package of scripts/packages.txt (or of the list given) is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 missing=()
@@ -7,7 +7,7 @@ while read -r pkg; do
   case "$pkg" in ''|'#'*) continue ;; esac
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
   [ "$status" = "install ok installed" ] || missing+=("$pkg")
-done <"$here/packages.txt"
+done <"${1:-$here/packages.txt}"
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing: ${missing[*]}"
 sudo=()
