@@ -1,5 +1,6 @@
 #include "app/SceneView.h"
 
+#include "model/EyeDome.h"
 #include "model/ModelRenderer.h"
 
 TSceneView::TSceneView() = default;

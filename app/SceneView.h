@@ -10,6 +10,7 @@
 #include "platform/GLPlatform.h"
 
 class TCamera;
+class TEyeDome;
 class TModelRenderer;
 class TMyFont;
 class TMyLight;
@@ -56,4 +57,6 @@ struct TSceneView {
     bool partialFrame = false;
     double partialFrameMs = 0.0;
     std::optional<TKeptDepth> keptDepth;
+    // Made once a cloud without normals shows.
+    std::unique_ptr<TEyeDome> eyeDome;
 };

@@ -21,6 +21,7 @@
 #include "camera/Camera.h"
 #include "camera/Util.h"
 #include "model/Model.h"
+#include "model/PointColours.h"
 #include "platform/Anchors.h"
 #include "platform/GLPlatform.h"
 
@@ -180,6 +181,18 @@ class TForm1 : public QWidget {
     // model.
     bool CycleModelUp();
     TUpAxis ModelUp() const { return modelOptions_.up; }
+    // Keys C, E, + and -, for point clouds; with a mesh open they say so. False without a model.
+    bool RunPointCommand(int key);
+    // Key C: the next colouring the clouds' data allow (their colours, intensity, height,
+    // classes).
+    void CyclePointColouring();
+    TPointColouring PointColouring() const { return pointColouring_; }
+    // Key E: eye-dome lighting of points without normals, on at start.
+    void SetEyeDomeLighting(bool on);
+    bool EyeDomeLighting() const { return eyeDomeOn_; }
+    // Keys + and -: the points' size in pixels, 1 to 16.
+    void ChangePointSize(int step);
+    float PointSize() const { return modelOptions_.pointSize; }
     // The planes a view clips at: the specified ones without a model, else fitted around the
     // model, the scene and the camera.
     std::pair<double, double> ClipPlanes(const TCamera& camera) const;
@@ -346,6 +359,14 @@ class TForm1 : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The shown model's arrays (the left view's), null without one.
+    const TModelArrays* ShownArrays() const;
+    // The colours of pointColouring_ for the shown model and axis up.
+    void UpdatePointColours();
+    // The first colouring of a newly opened model; a reloaded one keeps its own where it can.
+    void ChoosePointColouring(bool reloaded);
+    bool ShowsUnlitPoints() const;
+    TSceneView& ViewOfCamera(TCamera** cameraRef);
     void CreateControls();
     QLabel* AddLabel(const QString& text, QRect designed, int anchors);
     void FitLabel(QLabel* label);
@@ -481,6 +502,8 @@ class TForm1 : public QWidget {
     // How both views draw the model.
     TModelDrawOptions modelOptions_;
     TUpAxis upChoice_ = 0;
+    TPointColouring pointColouring_ = TPointColouring::Own;
+    bool eyeDomeOn_ = true;
     bool sayImportDetails_ = false;
     QProgressBar* loadProgress_ = nullptr;
     TModelWatch* modelWatch_ = nullptr;

@@ -180,7 +180,7 @@ bool TForm1::RunWindowCommand(int key) {
             AutoRotateZ = !AutoRotateZ;
             return true;
         default:
-            return false;
+            return RunPointCommand(key);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "app/ModelWatch.h"
 #include "app/StartupTrace.h"
 #include "app/Unit1.h"
+#include "model/EyeDome.h"
 #include "model/Model.h"
 #include "model/ModelImport.h"
 #include "model/ModelLevels.h"
@@ -343,6 +344,7 @@ void TForm1::FinishHandOver() {
     if (!reloaded) {
         modelOptions_.up = upChoice_ != 0 ? upChoice_ : model_->fileUp != 0 ? model_->fileUp : 2;
     }
+    ChoosePointColouring(reloaded);
     freshModel_ = true;
     progressDelay_->stop();
     loadProgress_->hide();
@@ -390,9 +392,10 @@ void TForm1::ReportModelFailure(const QString& path, const QString& reason) {
 void TForm1::FreeModelBuffers() {
     for (TSceneView* view : Views()) {
         AbandonPartialFrame(*view);
-        if (view->model != nullptr) {
+        if (view->model != nullptr || view->eyeDome != nullptr) {
             MakeCurrentIfBuilt(view->dc, view->rc);
             view->model.reset();
+            view->eyeDome.reset();
         }
     }
 }
@@ -450,6 +453,9 @@ void TForm1::SetModelUp(TUpAxis up) {
     upChoice_ = up;
     if (model_ != nullptr && up != 0) {
         modelOptions_.up = up;
+        if (pointColouring_ == TPointColouring::Height) {
+            UpdatePointColours();
+        }
         RequestRender();
     }
 }
@@ -461,6 +467,9 @@ bool TForm1::CycleModelUp() {
     static constexpr TUpAxis kOrder[] = {2, 3, -2, -3, 1, -1};
     const auto* at = std::find(std::begin(kOrder), std::end(kOrder), modelOptions_.up);
     modelOptions_.up = at == std::end(kOrder) || at + 1 == std::end(kOrder) ? kOrder[0] : at[1];
+    if (pointColouring_ == TPointColouring::Height) {
+        UpdatePointColours();
+    }
     RequestRender();
     return true;
 }

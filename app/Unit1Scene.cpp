@@ -7,6 +7,7 @@
 
 #include "app/Unit1.h"
 #include "camera/Camera.h"
+#include "model/EyeDome.h"
 #include "scene/MyFont.h"
 #include "scene/MySkyBox.h"
 
@@ -149,9 +150,20 @@ void TForm1::DrawSceneBeforeModel(TSkyBox* skyBox, TCamera** cameraRef) {
         }
     }
     DrawCross((*cameraRef)->PointOfRotation);
+    if (ShowsUnlitPoints()) {
+        TSceneView& view = ViewOfCamera(cameraRef);
+        if (view.eyeDome == nullptr) {
+            view.eyeDome = std::make_unique<TEyeDome>();
+        }
+        view.eyeDome->KeepSceneDepth();
+    }
 }
 
 void TForm1::DrawSceneAfterModel(TMyFont* font, TCamera** cameraRef) {
+    TSceneView& view = ViewOfCamera(cameraRef);
+    if (ShowsUnlitPoints() && view.eyeDome != nullptr) {
+        view.eyeDome->Shade();
+    }
     const TCamera& camera = **cameraRef;
     const TVector3 p = camera.PointOfRotation;
     DrawAxisLabels(font, p, AxisLabels(false), cameraRef);

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr std::uint32_t kMagic = 0x4d435754;  // "TWCM"
-constexpr std::uint32_t kVersion = 3;         // every array starts at a multiple of four
+constexpr std::uint32_t kVersion = 4;         // every array starts at a multiple of four
 // Far beyond any model a software renderer can show, small enough that no count can overflow.
 constexpr std::uint64_t kMaxElements = std::uint64_t(1) << 31;
 constexpr std::int32_t kMaxTextureSide = 16384;
@@ -73,6 +73,18 @@ class TReader {
     std::size_t at_ = 0;
 };
 
+// Only what the arrays hold: a kind without its array would make the answer unreadable.
+std::uint8_t PointKindsOf(const TModelMesh& mesh) {
+    if (!mesh.IsPoints()) {
+        return 0;
+    }
+    std::uint8_t kinds = mesh.colours.empty() ? 0 : mesh.pointKinds & kColoursOfIntensity;
+    if (mesh.attributes.size() == mesh.VertexCount() * kPointAttributeBytes) {
+        kinds |= mesh.pointKinds & (kPointIntensity | kPointClasses);
+    }
+    return kinds;
+}
+
 void WriteMesh(TWriter& out, const TModelMesh& mesh) {
     out.Value(mesh.colour);
     out.Value(mesh.specular);
@@ -82,13 +94,17 @@ void WriteMesh(TWriter& out, const TModelMesh& mesh) {
     out.Value(std::uint8_t(mesh.normals.empty() ? 0 : 1));
     out.Value(std::uint8_t(mesh.texCoords.empty() ? 0 : 1));
     out.Value(std::uint8_t(mesh.colours.empty() ? 0 : 1));
-    out.Value(std::uint8_t(0));  // keeps the arrays at multiples of four
+    const std::uint8_t kinds = PointKindsOf(mesh);
+    out.Value(kinds);
     out.Value(std::uint32_t(mesh.indices.size()));
     out.Array(mesh.positions);
     out.Array(mesh.normals);
     out.Array(mesh.texCoords);
     out.Array(mesh.colours);
     out.Array(mesh.indices);
+    if ((kinds & (kPointIntensity | kPointClasses)) != 0) {
+        out.Array(mesh.attributes);
+    }
 }
 
 bool ReadMesh(TReader& in, TModelMeshView& mesh, std::size_t textures) {
@@ -97,10 +113,9 @@ bool ReadMesh(TReader& in, TModelMeshView& mesh, std::size_t textures) {
     std::uint8_t hasNormals = 0;
     std::uint8_t hasTexCoords = 0;
     std::uint8_t hasColours = 0;
-    std::uint8_t padding = 0;
     if (!in.Value(mesh.colour) || !in.Value(mesh.specular) || !in.Value(mesh.shininess) ||
         !in.Value(mesh.texture) || !in.Value(vertices) || !in.Value(hasNormals) ||
-        !in.Value(hasTexCoords) || !in.Value(hasColours) || !in.Value(padding) ||
+        !in.Value(hasTexCoords) || !in.Value(hasColours) || !in.Value(mesh.pointKinds) ||
         !in.Value(indices)) {
         return false;
     }
@@ -113,12 +128,20 @@ bool ReadMesh(TReader& in, TModelMeshView& mesh, std::size_t textures) {
     if (points && (hasTexCoords != 0 || mesh.texture != -1)) {
         return false;
     }
+    const bool hasAttributes = (mesh.pointKinds & (kPointIntensity | kPointClasses)) != 0;
+    if ((!points && mesh.pointKinds != 0) ||
+        ((mesh.pointKinds & kColoursOfIntensity) != 0 && hasColours == 0) ||
+        mesh.pointKinds > (kPointIntensity | kPointClasses | kColoursOfIntensity)) {
+        return false;
+    }
     if (mesh.texture < -1 || mesh.texture >= std::int64_t(textures) || indices % 3 != 0 ||
         !in.Span(mesh.positions, std::uint64_t(vertices) * 3) ||
         !in.Span(mesh.normals, hasNormals != 0 ? std::uint64_t(vertices) * 3 : 0) ||
         !in.Span(mesh.texCoords, hasTexCoords != 0 ? std::uint64_t(vertices) * 2 : 0) ||
         !in.Span(mesh.colours, hasColours != 0 ? std::uint64_t(vertices) * 4 : 0) ||
-        !in.Span(mesh.indices, indices)) {
+        !in.Span(mesh.indices, indices) ||
+        !in.Span(mesh.attributes,
+                 hasAttributes ? std::uint64_t(vertices) * kPointAttributeBytes : 0)) {
         return false;
     }
     // Drawing reads the arrays through the indices.
@@ -423,7 +446,7 @@ TModelView ViewOf(const TModel& model) {
     for (const TModelMesh& mesh : model.meshes) {
         view.meshes.push_back({mesh.positions, mesh.normals, mesh.texCoords, mesh.colours,
                                mesh.indices, mesh.colour, mesh.specular, mesh.shininess,
-                               mesh.texture});
+                               mesh.texture, mesh.attributes, mesh.pointKinds});
     }
     view.sourceBounds = model.sourceBounds;
     view.fileUp = model.fileUp;
@@ -561,7 +584,8 @@ std::optional<TModel> DeserializeModel(std::span<const std::uint8_t> bytes, std:
     for (const TModelMeshView& mesh : view->meshes) {
         model.meshes.push_back({Copied(mesh.positions), Copied(mesh.normals),
                                 Copied(mesh.texCoords), Copied(mesh.colours), Copied(mesh.indices),
-                                mesh.colour, mesh.specular, mesh.shininess, mesh.texture});
+                                mesh.colour, mesh.specular, mesh.shininess, mesh.texture,
+                                Copied(mesh.attributes), mesh.pointKinds});
     }
     return model;
 }

@@ -27,6 +27,14 @@ struct TModelTexture {
     std::vector<std::uint8_t> rgba;  // bottom row first, as OpenGL reads it
 };
 
+// What a cloud's points carry besides colours: bits of TModelMesh::pointKinds.
+enum TPointKinds : std::uint8_t {
+    kPointIntensity = 1,      // byte 0 of each point's attributes: intensity on 0-255
+    kPointClasses = 2,        // byte 1: the LAS classification
+    kColoursOfIntensity = 4,  // the colours are the intensity as grey, not the file's own
+};
+inline constexpr std::size_t kPointAttributeBytes = 4;
+
 struct TModelMesh {
     std::vector<float> positions;                         // x, y, z per vertex
     std::vector<float> normals;                           // one per vertex, or empty
@@ -37,6 +45,9 @@ struct TModelMesh {
     std::array<float, 4> specular = kNeutralSpecular;
     float shininess = kNeutralShininess;  // OpenGL's exponent, 0 to 128
     std::int32_t texture = -1;            // into TModel::textures
+    // Of a cloud: kPointAttributeBytes per point where pointKinds names intensity or classes.
+    std::vector<std::uint8_t> attributes;
+    std::uint8_t pointKinds = 0;
 
     std::size_t VertexCount() const { return positions.size() / 3; }
     bool IsPoints() const { return indices.empty(); }
@@ -80,6 +91,8 @@ struct TModelMeshView {
     std::array<float, 4> specular = kNeutralSpecular;
     float shininess = kNeutralShininess;
     std::int32_t texture = -1;
+    std::span<const std::uint8_t> attributes;
+    std::uint8_t pointKinds = 0;
 
     std::size_t VertexCount() const { return positions.size() / 3; }
     bool IsPoints() const { return indices.empty(); }
@@ -155,10 +168,16 @@ std::optional<TModelView> ReadModelInPlace(std::span<const std::uint8_t> bytes, 
 // or the edges alone.
 enum class TModelDisplay { Shaded, ShadedWithEdges, Wireframe };
 
+struct TPointColours;
+
 struct TModelDrawOptions {
     TModelDisplay display = TModelDisplay::Shaded;
     // The model's axis that shows up in the views (the model is turned about the origin).
     TUpAxis up = 2;
+    // A cloud's points, in pixels.
+    float pointSize = 2.0f;
+    // Colours in place of the clouds' own (model/PointColours.h), or null.
+    std::shared_ptr<const TPointColours> pointColours;
 };
 
 // The turn that brings the axis `up` to +Y, as a column-major 4x4 matrix: a turn by right angles

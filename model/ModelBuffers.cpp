@@ -15,17 +15,6 @@ namespace {
 constexpr float kAmbientShare = 0.2f;
 constexpr float kDiffuseShare = 0.72f;
 
-// Vertex colours act as diffuse colour only: they take the diffuse share here.
-std::vector<std::uint8_t> ScaledColours(std::span<const std::uint8_t> colours) {
-    std::vector<std::uint8_t> scaled(colours.begin(), colours.end());
-    for (std::size_t i = 0; i < scaled.size(); ++i) {
-        if (i % 4 != 3) {
-            scaled[i] = std::uint8_t(std::lround(scaled[i] * kDiffuseShare));
-        }
-    }
-    return scaled;
-}
-
 GLuint MakeTexture(const TModelTextureView& texture) {
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -68,6 +57,16 @@ std::shared_ptr<const TModelArrays> ArraysOf(const TModelView& model,
 
 }  // namespace
 
+std::vector<std::uint8_t> ScaledColours(std::span<const std::uint8_t> colours) {
+    std::vector<std::uint8_t> scaled(colours.begin(), colours.end());
+    for (std::size_t i = 0; i < scaled.size(); ++i) {
+        if (i % 4 != 3) {
+            scaled[i] = std::uint8_t(std::lround(scaled[i] * kDiffuseShare));
+        }
+    }
+    return scaled;
+}
+
 std::shared_ptr<const TModelArrays> MakeModelArrays(std::shared_ptr<const TModelView> model) {
     const TModelView& view = *model;
     return ArraysOf(view, std::move(model));
@@ -93,6 +92,9 @@ std::shared_ptr<const TModelArrays> CloudPrefix(std::shared_ptr<const TModelArra
         mesh.positions = mesh.positions.first(points * 3);
         mesh.normals = mesh.normals.empty() ? mesh.normals : mesh.normals.first(points * 3);
         mesh.colours = mesh.colours.empty() ? mesh.colours : mesh.colours.first(points * 4);
+        mesh.attributes = mesh.attributes.empty()
+                              ? mesh.attributes
+                              : mesh.attributes.first(points * kPointAttributeBytes);
         prefix->points += points;
     }
     prefix->keepAlive = std::move(arrays);
@@ -199,7 +201,8 @@ bool TModelBuffers::DrawPart(const TModelDrawOptions& options, TModelDrawCursor&
         const std::size_t part = points ? kPartPoints : kPartTriangles;
         const std::size_t count = whole ? items : std::min(part, items - cursor.triangle);
         if (points) {
-            DrawPoints(mesh, cursor.triangle, count);
+            DrawPoints(WithPointColours(mesh, options, cursor.mesh), options.pointSize,
+                       cursor.triangle, count);
         } else if (cursor.pass == 0) {
             DrawSurface(mesh, cursor.triangle, count);
         } else {
@@ -273,10 +276,22 @@ void TModelBuffers::DrawSurface(const TModelMeshView& mesh, std::size_t first,
     glDisable(GL_COLOR_MATERIAL);
 }
 
-void TModelBuffers::DrawPoints(const TModelMeshView& mesh, std::size_t first,
+TModelMeshView TModelBuffers::WithPointColours(const TModelMeshView& mesh,
+                                               const TModelDrawOptions& options,
+                                               std::size_t index) {
+    if (options.pointColours == nullptr || index >= options.pointColours->meshes.size() ||
+        options.pointColours->meshes[index].size() < mesh.VertexCount() * 4) {
+        return mesh;
+    }
+    TModelMeshView coloured = mesh;
+    coloured.colours = options.pointColours->meshes[index];
+    return coloured;
+}
+
+void TModelBuffers::DrawPoints(const TModelMeshView& mesh, float size, std::size_t first,
                                std::size_t count) const {
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POINT_BIT | GL_LIGHTING_BIT);
-    glPointSize(kPointSize);
+    glPointSize(size);
     glDisable(GL_TEXTURE_2D);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     if (mesh.normals.empty()) {

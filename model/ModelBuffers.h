@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/Model.h"
+#include "model/PointColours.h"
 
 // The model's arrays as every view draws them: straight from memory (OpenGL's client-side
 // arrays), so that both views draw one copy and nothing is uploaded. Plain memory, no OpenGL.
@@ -24,6 +25,9 @@ struct TModelArrays {
     // What the arrays point into.
     std::shared_ptr<const void> keepAlive;
 };
+
+// Vertex colours act as diffuse colour only where lit: they take the diffuse share once, here.
+std::vector<std::uint8_t> ScaledColours(std::span<const std::uint8_t> colours);
 
 std::shared_ptr<const TModelArrays> MakeModelArrays(std::shared_ptr<const TModelView> model);
 std::shared_ptr<const TModelArrays> MakeModelArrays(std::shared_ptr<const TModel> model);
@@ -47,7 +51,6 @@ class TModelBuffers {
     // The triangles of one draw call of a frame drawn in parts; of a cloud, the points.
     static constexpr std::size_t kPartTriangles = 32768;
     static constexpr std::size_t kPartPoints = 131072;
-    static constexpr float kPointSize = 2.0f;
 
     TModelBuffers() = default;
     TModelBuffers(const TModelBuffers&) = delete;
@@ -90,7 +93,10 @@ class TModelBuffers {
     void BindArrays(const TModelMeshView& mesh, bool withColours) const;
     void DrawTriangles(const TModelMeshView& mesh, std::size_t first, std::size_t count) const;
     void DrawSurface(const TModelMeshView& mesh, std::size_t first, std::size_t count) const;
-    void DrawPoints(const TModelMeshView& mesh, std::size_t first, std::size_t count) const;
+    static TModelMeshView WithPointColours(const TModelMeshView& mesh,
+                                           const TModelDrawOptions& options, std::size_t index);
+    void DrawPoints(const TModelMeshView& mesh, float size, std::size_t first,
+                    std::size_t count) const;
     void DrawEdges(const TModelMeshView& mesh, bool alone, std::size_t first,
                    std::size_t count) const;
 

@@ -124,12 +124,35 @@ void ShufflePoints(TModelMesh& mesh) {
         SwapRun(mesh.positions, 3, i, j);
         SwapRun(mesh.normals, 3, i, j);
         SwapRun(mesh.colours, 4, i, j);
+        SwapRun(mesh.attributes, kPointAttributeBytes, i, j);
     }
+}
+
+// Intensity and class side by side, four bytes a point: the answer keeps its arrays aligned.
+void TakeAttributes(TModelMesh& mesh, TPointCloud& cloud) {
+    const std::size_t count = cloud.Count();
+    const bool intensities = cloud.intensities.size() == count;
+    const bool classes = cloud.classes.size() == count;
+    mesh.pointKinds =
+        std::uint8_t((intensities ? kPointIntensity : 0) | (classes ? kPointClasses : 0) |
+                     (cloud.coloursOfIntensity ? kColoursOfIntensity : 0));
+    if (count == 0 || (!intensities && !classes)) {
+        return;
+    }
+    mesh.attributes.assign(count * kPointAttributeBytes, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        mesh.attributes[i * kPointAttributeBytes] = intensities ? cloud.intensities[i] : 0;
+        mesh.attributes[i * kPointAttributeBytes + 1] = classes ? cloud.classes[i] : 0;
+    }
+    cloud.intensities = {};
+    cloud.classes = {};
 }
 
 TModel ModelOf(TPointCloud cloud) {
     TModel model;
     TModelMesh mesh;
+    // Before the positions go: it counts the points by them.
+    TakeAttributes(mesh, cloud);
     mesh.positions = std::move(cloud.positions);
     mesh.normals = std::move(cloud.normals);
     mesh.colours = std::move(cloud.colours);
@@ -194,6 +217,9 @@ void TPointCollector::Prepare() {
     cloud_.normals.resize(layout_.normals ? usable_ * 3 : 0);
     cloud_.colours.resize(layout_.colours || greyFromIntensity_ ? usable_ * 4 : 0);
     cloud_.classes.resize(layout_.classification ? usable_ : 0);
+    // An intensity that never changes is no colouring either.
+    cloud_.intensities.resize(layout_.intensity && mostIntensity_ > leastIntensity_ ? usable_ : 0);
+    cloud_.coloursOfIntensity = greyFromIntensity_;
 }
 
 void TPointCollector::Take(const TPoint& point) {
@@ -210,14 +236,19 @@ void TPointCollector::Take(const TPoint& point) {
         std::copy(point.normal.begin(), point.normal.end(), &cloud_.normals[at * 3]);
     }
     std::uint8_t* colour = cloud_.colours.empty() ? nullptr : &cloud_.colours[at * 4];
+    const std::uint8_t grey = cloud_.intensities.empty()
+                                  ? 0
+                                  : ColourByte((point.intensity - leastIntensity_) /
+                                               (mostIntensity_ - leastIntensity_) * 255.0f);
+    if (!cloud_.intensities.empty()) {
+        cloud_.intensities[at] = grey;
+    }
     if (layout_.colours) {
         for (std::size_t c = 0; c < 3; ++c) {
             colour[c] = ColourByte(point.colour[c] * colourFactor_);
         }
         colour[3] = layout_.alpha ? ColourByte(point.colour[3] * colourFactor_) : 255;
     } else if (greyFromIntensity_) {
-        const std::uint8_t grey = ColourByte((point.intensity - leastIntensity_) /
-                                             (mostIntensity_ - leastIntensity_) * 255.0f);
         std::fill_n(colour, 3, grey);
         colour[3] = 255;
     }
@@ -231,6 +262,7 @@ TPointCloud TPointCollector::Finish() {
     cloud_.normals.resize(cloud_.normals.empty() ? 0 : taken_ * 3);
     cloud_.colours.resize(cloud_.colours.empty() ? 0 : taken_ * 4);
     cloud_.classes.resize(cloud_.classes.empty() ? 0 : taken_);
+    cloud_.intensities.resize(cloud_.intensities.empty() ? 0 : taken_);
     return std::move(cloud_);
 }
 

@@ -57,8 +57,10 @@ struct TPointCloud {
     std::vector<float> normals;         // per point, or empty
     std::vector<std::uint8_t> colours;  // r, g, b, a per point: the file's, else intensity as grey
     std::vector<std::uint8_t> classes;  // LAS classification per point, or empty
-    std::array<double, 3> centre{};     // subtracted from every point, in the file's units
-    TModelBounds bounds;                // in the file's units
+    std::vector<std::uint8_t> intensities;  // per point from least to most as 0-255, or empty
+    bool coloursOfIntensity = false;        // the colours are the intensities as grey
+    std::array<double, 3> centre{};         // subtracted from every point, in the file's units
+    TModelBounds bounds;                    // in the file's units
     TUpAxis up = 0;
     std::size_t droppedPoints = 0;  // a coordinate not finite
     std::size_t skippedLines = 0;   // text lines that could not be read

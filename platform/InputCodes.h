@@ -30,7 +30,9 @@ constexpr int KeyInsert = 45;
 constexpr int KeyDelete = 46;
 constexpr int Key0 = 48;
 constexpr int KeyA = 65;
+constexpr int KeyC = 67;
 constexpr int KeyD = 68;
+constexpr int KeyE = 69;
 constexpr int KeyF = 70;
 constexpr int KeyI = 73;
 constexpr int KeyK = 75;
@@ -47,5 +49,8 @@ constexpr int KeyY = 89;
 constexpr int KeyZ = 90;
 constexpr int KeyF1 = 112;
 constexpr int KeyF5 = 116;
+// The keys that give '+' and '-' (on the keypad as well).
+constexpr int KeyPlus = 187;
+constexpr int KeyMinus = 189;
 // The key that gives '?' on a US keyboard.
 constexpr int KeyQuestion = 191;

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<int, int>, 20> kNamedKeys{{
+constexpr std::array<std::pair<int, int>, 23> kNamedKeys{{
     {Qt::Key_Backspace, KeyBackspace},
     {Qt::Key_Tab, KeyTab},
     {Qt::Key_Return, KeyReturn},
@@ -26,6 +26,10 @@ constexpr std::array<std::pair<int, int>, 20> kNamedKeys{{
     {Qt::Key_Insert, KeyInsert},
     {Qt::Key_Delete, KeyDelete},
     {Qt::Key_Question, KeyQuestion},
+    // '+' is Shift with '=' on a US keyboard: the unshifted key does as well.
+    {Qt::Key_Plus, KeyPlus},
+    {Qt::Key_Equal, KeyPlus},
+    {Qt::Key_Minus, KeyMinus},
 }};
 
 }  // namespace

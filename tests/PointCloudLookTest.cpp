@@ -2,10 +2,13 @@
 // the info line.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSignalSpy>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -37,9 +40,47 @@ QByteArray SpherePoints(int count, std::uint8_t red, std::uint8_t green, std::ui
     return bytes;
 }
 
-class PointCloudLook : public ModelWindowTest {};
+// Points on a sphere with an intensity that grows with their height, and no colours.
+QByteArray IntensityPoints(int count) {
+    QByteArray bytes = "ply\nformat ascii 1.0\nelement vertex " + QByteArray::number(count) +
+                       "\nproperty float x\nproperty float y\nproperty float z\n"
+                       "property float intensity\nend_header\n";
+    const double golden = M_PI * (3 - std::sqrt(5.0));
+    for (int i = 0; i < count; ++i) {
+        const double y = 1 - 2 * (i + 0.5) / count;
+        const double ring = std::sqrt(1 - y * y);
+        bytes += QByteArray::number(ring * std::cos(golden * i)) + ' ' + QByteArray::number(y) +
+                 ' ' + QByteArray::number(ring * std::sin(golden * i)) + ' ' +
+                 QByteArray::number(y + 1) + '\n';
+    }
+    return bytes;
+}
+
+class PointCloudLook : public ModelWindowTest {
+  protected:
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(form.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QCoreApplication::sendEvent(form.get(), &release);
+    }
+    // Pixels of the left view that are neither grey nor the empty view's.
+    static int Coloured(const FrontBuffer& shown, const FrontBuffer& empty) {
+        int coloured = 0;
+        for (int y = 0; y < shown.Height(); ++y) {
+            for (int x = 0; x < shown.Width(); ++x) {
+                const TRgb p = shown.At(x, y);
+                const bool grey = std::abs(p.r - p.g) < 8 && std::abs(p.g - p.b) < 8;
+                coloured += !grey && !(p == empty.At(x, y)) ? 1 : 0;
+            }
+        }
+        return coloured;
+    }
+};
 
 TEST_F(PointCloudLook, AColouredCloudShowsItsColoursInBothViewsAndIsCountedInPoints) {
+    // The colours as they are: eye-dome lighting would darken some.
+    form->SetEyeDomeLighting(false);
     form->FormPaint();
     const FrontBuffer emptyLeft(form->DCLeft, form->RCLeft);
     const FrontBuffer emptyRight(form->DCRight, form->RCRight);
@@ -95,3 +136,69 @@ TEST_F(PointCloudLook, WhatReadingACloudLeavesOutAndWhyOneFailsAreSaidInWords) {
 }
 
 }  // namespace
+
+// C cycles what the cloud's data allow (here its intensity, then its height); + and -, on the
+// main keys and the keypad, size the points; E turns eye-dome lighting off and on.
+TEST_F(PointCloudLook, TheKeysForPointsColourSizeAndShadeTheCloud) {
+    form->SetEyeDomeLighting(false);
+    form->FormPaint();
+    const FrontBuffer empty(form->DCLeft, form->RCLeft);
+    ASSERT_TRUE(Open(Write("intensity.ply", IntensityPoints(20000)))) << lastReason.toStdString();
+    EXPECT_EQ(form->PointColouring(), TPointColouring::Intensity);
+    form->FormPaint();
+    EXPECT_LT(Coloured(FrontBuffer(form->DCLeft, form->RCLeft), empty), 100) << "grey";
+
+    Key(Qt::Key_C);
+    EXPECT_EQ(form->PointColouring(), TPointColouring::Height);
+    EXPECT_EQ(form->Notice()->text(), "Farben nach Höhe");
+    form->FormPaint();
+    EXPECT_GT(Coloured(FrontBuffer(form->DCLeft, form->RCLeft), empty), 2000) << "a ramp";
+    Key(Qt::Key_C);
+    EXPECT_EQ(form->PointColouring(), TPointColouring::Intensity);
+
+    Key(Qt::Key_Plus);
+    Key(Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(form->PointSize(), 4.0f);
+    EXPECT_EQ(form->Notice()->text(), "Punktgröße 4 px");
+    Key(Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(form->PointSize(), 3.0f);
+
+    form->FormPaint();
+    const FrontBuffer flat(form->DCLeft, form->RCLeft);
+    Key(Qt::Key_E);
+    EXPECT_TRUE(form->EyeDomeLighting());
+    form->FormPaint();
+    const FrontBuffer shaded(form->DCLeft, form->RCLeft);
+    int darker = 0;
+    int brighter = 0;
+    for (int y = 0; y < flat.Height(); ++y) {
+        for (int x = 0; x < flat.Width(); ++x) {
+            const int before = flat.At(x, y).r + flat.At(x, y).g + flat.At(x, y).b;
+            const int after = shaded.At(x, y).r + shaded.At(x, y).g + shaded.At(x, y).b;
+            darker += after < before - 6 ? 1 : 0;
+            brighter += after > before + 6 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(darker, 500) << "the shape shows in shades";
+    EXPECT_EQ(brighter, 0);
+}
+
+// With a mesh open the keys for points change nothing and say what they are for; without a
+// model they do nothing at all.
+TEST_F(PointCloudLook, TheKeysForPointsSayTheyAreForCloudsWhenAMeshIsOpen) {
+    Key(Qt::Key_C);
+    EXPECT_FALSE(form->Notice()->isVisible());
+    ASSERT_TRUE(Open(Write("tri.stl",
+                           "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n"
+                           "vertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
+                           "endsolid t\n")))
+        << lastReason.toStdString();
+    for (const int key : {Qt::Key_C, Qt::Key_E, Qt::Key_Plus, Qt::Key_Minus}) {
+        form->Notice()->hide();
+        Key(key);
+        EXPECT_TRUE(form->Notice()->isVisible());
+        EXPECT_EQ(form->Notice()->text(), "Nur für Punktwolken");
+    }
+    EXPECT_EQ(form->PointSize(), 2.0f);
+    EXPECT_TRUE(form->EyeDomeLighting());
+}

@@ -748,3 +748,45 @@ TEST(PointCloudImport, TheImportingChildAnswersAVertexOnlyPlyWithPoints) {
 }
 
 }  // namespace
+
+// A cloud's intensity and classes travel beside its points, through the shuffle and the answer,
+// and an answer that claims them without their bytes is refused.
+TEST(PointCloudAnswer, IntensityAndClassesStayWithTheirPoints) {
+    QTemporaryDir folder;
+    const std::string path = WriteFile(folder, "classes.las", Las(SampleLas(0, false)));
+    std::string error;
+    std::vector<std::string> warnings;
+    std::optional<TModel> model = ReadPointCloudFile(path, false, error, warnings);
+    ASSERT_TRUE(model) << error;
+    ShuffleCloudPoints(*model);
+    const std::vector<std::uint8_t> bytes = SerializeModel(*model);
+    const std::optional<TModel> back = DeserializeModel(bytes, error);
+    ASSERT_TRUE(back) << error;
+    const TModelMesh& mesh = back->meshes.at(0);
+    EXPECT_EQ(mesh.pointKinds, kPointIntensity | kPointClasses | kColoursOfIntensity);
+    ASSERT_EQ(mesh.attributes.size(), 4 * kPointAttributeBytes);
+    // The sample's classes are 2 to 5 and its intensities 200 to 500, in the file's order.
+    for (std::size_t i = 0; i < 4; ++i) {
+        const double x = double(mesh.positions[i * 3]) + 1;  // the centre's x is 1
+        const auto k = std::size_t(
+            std::find_if(std::begin(kSample), std::end(kSample),
+                         [x](const TSamplePoint& p) { return std::abs(p.xyz[0] - x) < 1e-6; }) -
+            std::begin(kSample));
+        ASSERT_LT(k, 4u);
+        EXPECT_EQ(mesh.attributes[i * kPointAttributeBytes + 1], 2 + k);
+        EXPECT_EQ(mesh.attributes[i * kPointAttributeBytes], k * 85);
+        EXPECT_EQ(mesh.colours[i * 4], k * 85) << "the grey of its intensity";
+    }
+    // Without the attributes' bytes, or with kinds a mesh of triangles cannot have.
+    std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 4);
+    TModel triangles;
+    TModelMesh triangle;
+    triangle.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    triangle.indices = {0, 1, 2};
+    triangles.meshes.push_back(triangle);
+    std::vector<std::uint8_t> kindsOnTriangles = SerializeModel(triangles);
+    kindsOnTriangles[72 + 47] = kPointIntensity;
+    for (const std::vector<std::uint8_t>& damaged : {cut, kindsOnTriangles}) {
+        EXPECT_FALSE(DeserializeModel(damaged, error));
+    }
+}

@@ -553,6 +553,38 @@
         <source>nur %1 wird geöffnet, ein Modell auf einmal; die %2 anderen abgelegten Dateien nicht</source>
         <translation>only %1 is opened, one model at a time; not the %2 other dropped files</translation>
     </message>
+    <message>
+        <source>Nur für Punktwolken</source>
+        <translation>For point clouds only</translation>
+    </message>
+    <message>
+        <source>Eye-Dome-Beleuchtung an</source>
+        <translation>Eye-dome lighting on</translation>
+    </message>
+    <message>
+        <source>Eye-Dome-Beleuchtung aus</source>
+        <translation>Eye-dome lighting off</translation>
+    </message>
+    <message>
+        <source>Punktgröße %1 px</source>
+        <translation>Point size %1 px</translation>
+    </message>
+    <message>
+        <source>Farben der Datei</source>
+        <translation>The file&apos;s colours</translation>
+    </message>
+    <message>
+        <source>Farben nach Intensität</source>
+        <translation>Colours by intensity</translation>
+    </message>
+    <message>
+        <source>Farben nach Höhe</source>
+        <translation>Colours by height</translation>
+    </message>
+    <message>
+        <source>Farben nach Klasse</source>
+        <translation>Colours by class</translation>
+    </message>
 </context>
 <context>
     <name>TModelLoader</name>
@@ -860,6 +892,18 @@
     <message>
         <source>diese Hilfe</source>
         <translation>this help</translation>
+    </message>
+    <message>
+        <source>Punktwolke: Farben der Datei, nach Intensität, Höhe, Klasse</source>
+        <translation>Point cloud: the file&apos;s colours, by intensity, height, class</translation>
+    </message>
+    <message>
+        <source>Punktwolke: Eye-Dome-Beleuchtung ein/aus</source>
+        <translation>Point cloud: eye-dome lighting on/off</translation>
+    </message>
+    <message>
+        <source>Punktwolke: Punkte größer, kleiner</source>
+        <translation>Point cloud: larger, smaller points</translation>
     </message>
 </context>
 </TS>
