@@ -125,23 +125,16 @@ std::optional<TVector3> TForm1::ScenePointAt(TPanel* panel, int x, int y) {
     return point;
 }
 
+// The point is picked on what the view shows: the level of a moving frame, or the last complete
+// frame while the one at rest is still being drawn. Waiting for a large model's full frame would
+// hold up the window for seconds; once it rests, the full frame follows as after any input.
 bool TForm1::PickPointOfRotation(TPanel* panel, int x, int y) {
-    // The point is picked on the full model, not on the level a moving frame left, and the
-    // picture stays the full one.
-    const bool full = ModelLevelShown() || PartialFramePending();
-    if (full) {
-        DrawWholeFrame();
-    }
     const std::optional<TVector3> point = ScenePointAt(panel, x, y);
     if (!point) {
         return false;
     }
     ForEachCamera([&](TCamera& camera) { camera.SetPointOfRotationInPlace(*point); });
-    if (full) {
-        DrawWholeFrame();
-    } else {
-        RequestRender();
-    }
+    RequestRender();
     return true;
 }
 

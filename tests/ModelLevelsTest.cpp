@@ -236,7 +236,8 @@ TEST_F(ModelLevels, MovingDrawsALevelAndRestTheFullMeshAsWithoutLevels) {
     Turn();
     EXPECT_GT(DifferentPixels(restLeft, FrontBuffer(form->DCLeft, form->RCLeft)), 0);
 
-    // A double click right after a moving frame picks its point on the full mesh.
+    // A double click right after a moving frame picks its point on the level shown, at once, and
+    // the full mesh follows at rest.
     ASSERT_TRUE(form->ModelRenderer(0)->DrewLevel());
     const TVector3 before = form->CameraLeft->PointOfRotation;
     QWindow* surface = ViewWindow(form->DCLeft);
@@ -245,6 +246,9 @@ TEST_F(ModelLevels, MovingDrawsALevelAndRestTheFullMeshAsWithoutLevels) {
     EXPECT_FALSE(form->CameraLeft->PointOfRotation.x == before.x &&
                  form->CameraLeft->PointOfRotation.y == before.y &&
                  form->CameraLeft->PointOfRotation.z == before.z);
+    EXPECT_NE(Drawn(0), Full()) << "no full frame waited for";
+    form->SetModelRestDelay(150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AtRest(); }, 5000));
     EXPECT_EQ(Drawn(0), Full());
 }
 
