@@ -43,6 +43,14 @@ constexpr int kLevelWaitMs = 10;
 // Above this, a model shown is freed before the next one goes into the views.
 constexpr std::size_t kMostTrianglesOfTwoModels = 2000000;
 
+QString CentreText(const TModelBounds& bounds) {
+    QStringList centre;
+    for (const double value : bounds.Centre()) {
+        centre << QString::number(value, 'g', 10);
+    }
+    return centre.join(" ");
+}
+
 // A cloud's points counted in groups of three digits ("12.345.678"), and the centre the import
 // subtracted from its coordinates.
 QString PointCloudInfoText(const QString& file, const TModelView& model, const QString& size) {
@@ -50,13 +58,9 @@ QString PointCloudInfoText(const QString& file, const TModelView& model, const Q
     for (qsizetype at = count.size() - 3; at > 0; at -= 3) {
         count.insert(at, QCoreApplication::translate("TForm1", ".", "thousands separator"));
     }
-    QStringList centre;
-    for (const double value : model.sourceBounds.Centre()) {
-        centre << QString::number(value, 'g', 10);
-    }
     return QCoreApplication::translate("TForm1",
                                        "%1: %2 Punkte, Größe %3 (Einheiten der Datei), Mitte %4")
-        .arg(file, count, size, centre.join(" "));
+        .arg(file, count, size, CentreText(model.sourceBounds));
 }
 
 }  // namespace
@@ -500,12 +504,15 @@ QString TForm1::InfoText() const {
     const auto counted = [](std::size_t count, const QString& one, const QString& many) {
         return count == 1 ? one : many.arg(count);
     };
-    return tr("%1: %2, %3, %4, %5, Größe %6 (Einheiten der Datei)")
-        .arg(QFileInfo(modelPath_).fileName(),
-             counted(model_->TriangleCount(), tr("1 Dreieck"), tr("%1 Dreiecke")),
-             counted(model_->PlaceCount(), tr("1 Ecke"), tr("%1 Ecken")),
-             counted(model_->meshes.size(), tr("1 Netz"), tr("%1 Netze")),
-             counted(model_->textures.size(), tr("1 Textur"), tr("%1 Texturen")), size);
+    const QString text =
+        tr("%1: %2, %3, %4, %5, Größe %6 (Einheiten der Datei)")
+            .arg(QFileInfo(modelPath_).fileName(),
+                 counted(model_->TriangleCount(), tr("1 Dreieck"), tr("%1 Dreiecke")),
+                 counted(model_->PlaceCount(), tr("1 Ecke"), tr("%1 Ecken")),
+                 counted(model_->meshes.size(), tr("1 Netz"), tr("%1 Netze")),
+                 counted(model_->textures.size(), tr("1 Textur"), tr("%1 Texturen")), size);
+    // Far off, the views show it about its centre, whatever the units.
+    return FarFromOrigin(bounds) ? text + tr(", Mitte %1").arg(CentreText(bounds)) : text;
 }
 
 void TForm1::UpdateInfoLine() {

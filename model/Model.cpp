@@ -465,6 +465,29 @@ TModelBounds TModel::Bounds() const {
     return ViewOf(*this).Bounds();
 }
 
+bool FarFromOrigin(const TModelBounds& bounds) {
+    if (bounds.empty) {
+        return false;
+    }
+    const std::array<double, 3> centre = bounds.Centre();
+    double size = 0;
+    double distance = 0;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        size = std::max(size, bounds.max[axis] - bounds.min[axis]);
+        distance = std::max(distance, std::abs(centre[axis]));
+    }
+    constexpr double kFarSizes = 100.0;
+    return std::isfinite(distance) && distance > kFarSizes * size && distance > 0;
+}
+
+void SubtractCentre(TModel& model, const std::array<double, 3>& centre) {
+    for (TModelMesh& mesh : model.meshes) {
+        for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+            mesh.positions[i] = float(double(mesh.positions[i]) - centre[i % 3]);
+        }
+    }
+}
+
 void FitModel(TModel& model, double edge) {
     FitModel(model, model.Bounds(), edge);
 }

@@ -123,6 +123,13 @@ struct TModelView {
     std::size_t PlaceCount() const;
 };
 
+// True when the box's centre lies more than a hundred times its size from the origin (survey data
+// in UTM, say): in floats about the origin such a model would lose its detail and shake as the
+// camera moves, so its import takes its coordinates relative to that centre.
+bool FarFromOrigin(const TModelBounds& bounds);
+// Moves the model by -`centre`, worked out in double precision.
+void SubtractCentre(TModel& model, const std::array<double, 3>& centre);
+
 // Beyond this a coordinate places nothing: damage, or a writer's stand-in for "none".
 inline constexpr float kMaxModelCoordinate = 1e30f;
 // False for NaN, infinities and coordinates beyond kMaxModelCoordinate.

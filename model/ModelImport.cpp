@@ -456,10 +456,10 @@ bool NothingToDraw(const char* message) {
            text.find("contains no faces") != std::string::npos;
 }
 
-// The first bytes of a file: enough for a PLY header's element lines.
-std::string Head(const std::string& path) {
+// The first bytes of a file: enough to tell its kind; a PLY header needs up to its whole length.
+std::string Head(const std::string& path, std::size_t bytes = 4096) {
     std::ifstream file(path, std::ios::binary);
-    std::string head(4096, '\0');
+    std::string head(bytes, '\0');
     file.read(head.data(), std::streamsize(head.size()));
     head.resize(std::size_t(file.gcount()));
     return head;
@@ -541,6 +541,8 @@ std::optional<TModel> Finished(std::optional<TModel> model, bool fit, std::strin
     }
     if (fit) {
         FitModel(*model, model->sourceBounds);
+    } else if (FarFromOrigin(model->sourceBounds)) {
+        SubtractCentre(*model, model->sourceBounds.Centre());
     }
     OrderBadlyOrderedMeshes(*model);
     return model;
@@ -685,7 +687,7 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
     }
     const std::string extension = Lower(std::filesystem::path(path).extension().string());
     if (IsPointCloudExtension(extension) ||
-        (extension == ".ply" && PlyHoldsOnlyPoints(Head(path)))) {
+        (extension == ".ply" && PlyHoldsOnlyPoints(Head(path, kMostPlyHeaderBytes)))) {
         return ReadPointCloudFile(path, fit, error, warnings);
     }
     Assimp::Importer importer;
@@ -699,7 +701,7 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
             return std::nullopt;
         }
     }
-    if (extension == ".ply" && PlyIsOursToRead(Head(path))) {
+    if (extension == ".ply" && PlyIsOursToRead(Head(path, kMostPlyHeaderBytes))) {
         return Finished(ReadPly(path, error), fit, error, warnings);
     }
     if (extension == ".stl" && (IsPlainBinaryStl(Head(path), FileSize(path)) ||

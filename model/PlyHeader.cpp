@@ -7,8 +7,7 @@
 
 namespace {
 
-// Far more than any writer's comments need: a header that goes on longer is no header.
-constexpr std::streamsize kMostHeaderBytes = std::streamsize(1) << 20;
+constexpr auto kMostHeaderBytes = std::streamsize(kMostPlyHeaderBytes);
 
 bool IsHeaderWord(const std::string& word) {
     static const char* const kWords[] = {"ply",     "format",   "element",   "property",

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+// Beyond this a PLY header is damage: scanners write long comments, never this long.
+inline constexpr std::size_t kMostPlyHeaderBytes = std::size_t(1) << 20;
 
 // A PLY header that never reaches "end_header" keeps the import library reading until its time
 // runs out. Checked before the library sees the file: empty when the header ends, else the

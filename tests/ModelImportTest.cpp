@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "model/Model.h"
@@ -153,6 +154,35 @@ TEST(ModelImport, TrianglesWithACornerFarOutsideTheModelAreDropped) {
             }
         }
     }
+}
+
+// Survey data far from the origin keeps its own units but is shown about its centre, which the
+// import subtracts in double precision; a model near the origin keeps its coordinates.
+TEST(ModelImport, AModelFarFromTheOriginIsTakenAboutItsCentre) {
+    QTemporaryDir folder;
+    const std::array<double, 3> utm{500000.5, 5400000.25, 120};
+    for (const bool far : {true, false}) {
+        ModelFiles::TMeshArrays mesh = BoxArrays();
+        for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+            mesh.positions[i] += far ? float(utm[i % 3]) : 3.0f;
+        }
+        for (const auto& [name, bytes] : {std::pair{"utm.stl", ModelFiles::StlBinary(mesh)},
+                                          std::pair{"utm.obj", ModelFiles::Obj(mesh)}}) {
+            SCOPED_TRACE(std::string(name) + (far ? " far" : " near"));
+            std::string error;
+            const std::optional<TModel> model =
+                ImportModelFile(WriteFile(folder, name, bytes), false, error);
+            ASSERT_TRUE(model) << error;
+            EXPECT_EQ(FarFromOrigin(model->sourceBounds), far);
+            const TModelBounds shown = model->Bounds();
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(model->sourceBounds.Centre()[axis], far ? utm[axis] : 3.0, 0.5);
+                EXPECT_NEAR(shown.Centre()[axis], far ? 0.0 : 3.0, 0.5);
+                EXPECT_NEAR(shown.max[axis] - shown.min[axis], 2.0, 0.5);
+            }
+        }
+    }
+    EXPECT_FALSE(FarFromOrigin(TModelBounds{}));
 }
 
 // A file left with no triangle that has an area is a file without triangles, however it came to

@@ -790,3 +790,22 @@ TEST(PointCloudAnswer, IntensityAndClassesStayWithTheirPoints) {
         EXPECT_FALSE(DeserializeModel(damaged, error));
     }
 }
+
+// A scanner's long comments make a header of many kilobytes: still a cloud.
+TEST(PointCloudImport, APlyWithALongHeaderIsStillACloud) {
+    QTemporaryDir folder;
+    std::string comments;
+    for (int line = 0; line < 200; ++line) {
+        comments += "comment scanner setting " + std::to_string(line) + ": a long line of notes\n";
+    }
+    ASSERT_GT(comments.size(), 8000u);
+    const std::string path =
+        WriteFile(folder, "long.ply",
+                  Ply("binary_little_endian", {{"float", "x"}, {"float", "y"}, {"float", "z"}},
+                      {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, -1, comments));
+    std::string error;
+    std::vector<std::string> warnings;
+    const std::optional<TModel> model = ImportModelFile(path, true, error, &warnings);
+    ASSERT_TRUE(model) << error;
+    EXPECT_EQ(model->PointCount(), 4u);
+}

@@ -554,6 +554,10 @@
         <translation>only %1 is opened, one model at a time; not the %2 other dropped files</translation>
     </message>
     <message>
+        <source>, Mitte %1</source>
+        <translation>, centre %1</translation>
+    </message>
+    <message>
         <source>Nur für Punktwolken</source>
         <translation>For point clouds only</translation>
     </message>
