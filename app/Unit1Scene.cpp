@@ -137,11 +137,11 @@ void TForm1::DrawScene(TSkyBox* skyBox, TCamera** cameraRef, TMyFont* font) {
 }
 
 void TForm1::DrawSceneBeforeModel(TSkyBox* skyBox, TCamera** cameraRef) {
-    UseClipPlanes(cameraRef, false);
-    if (skyBox != nullptr) {
-        skyBox->Draw(cameraRef);
-    }
+    DrawBackground(skyBox, cameraRef);
     UseClipPlanes(cameraRef, true);
+    if (SceneHidden()) {
+        return;
+    }
     DrawWireCube();
     if (Quadric != nullptr) {
         for (const TQuadricPiece& piece : kPieces) {
@@ -152,6 +152,9 @@ void TForm1::DrawSceneBeforeModel(TSkyBox* skyBox, TCamera** cameraRef) {
 }
 
 void TForm1::DrawSceneAfterModel(TMyFont* font, TCamera** cameraRef) {
+    if (SceneHidden()) {
+        return;
+    }
     const TCamera& camera = **cameraRef;
     const TVector3 p = camera.PointOfRotation;
     DrawAxisLabels(font, p, AxisLabels(false), cameraRef);
