@@ -80,10 +80,31 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         "verbose",
         "When a model cannot be opened, adds the import library's own words (in English) to the "
         "line on standard error.");
+    const QCommandLineOption modelOnly(
+        "model-only",
+        "Hides the scene's own objects (cube, axes, cross, labels) while a model shows (key H).");
+    const QCommandLineOption background(
+        "background",
+        "What the views show behind the scene: the sky box, a plain colour #rrggbb or a soft "
+        "gradient (key B). Remembered for the next start.",
+        "sky|#rrggbb|gradient");
+    const QCommandLineOption ortho("ortho", "Starts with an orthographic projection (key 5).");
+    const QCommandLineOption view(
+        "view",
+        "Both cameras look at this side of the model once it is in; R returns there. The "
+        "--camera-* options win over it.",
+        "front|back|left|right|top|bottom");
+    const QCommandLineOption mouse(
+        "mouse",
+        "viewer: the left button turns, the right or middle one moves, as in other viewers; "
+        "twincam: the left button moves, the right one turns (the default). Remembered for the "
+        "next start.",
+        "twincam|viewer");
     const QCommandLineOption listFormats("list-formats",
                                          "Lists the model file types twincam reads and exits.");
     parser.addOptions({help, version, skyBox, language, position, focalPoint, viewUp, keepUnits, up,
-                       verbose, listFormats, output, size});
+                       verbose, modelOnly, background, ortho, view, mouse, listFormats, output,
+                       size});
     parser.addPositionalArgument("FILE",
                                  "A 3D model to show in both views (glTF, OBJ, STL, PLY, "
                                  "OFF, 3DS, DAE, FBX and more; see --list-formats).",
@@ -144,6 +165,28 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
                           "'.");
         }
         result.up = int(at) - 3;
+    }
+    result.modelOnly = parser.isSet(modelOnly);
+    result.ortho = parser.isSet(ortho);
+    if (parser.isSet(background)) {
+        result.background = ParseBackground(parser.value(background));
+        if (!result.background) {
+            return refuse("--background needs sky, gradient or a colour #rrggbb, not '" +
+                          parser.value(background) + "'.");
+        }
+    }
+    if (parser.isSet(view)) {
+        result.view = ParseViewSide(parser.value(view));
+        if (!result.view) {
+            return refuse("--view needs one of front, back, left, right, top, bottom, not '" +
+                          parser.value(view) + "'.");
+        }
+    }
+    if (parser.isSet(mouse)) {
+        result.mouse = ParseMouseMapping(parser.value(mouse));
+        if (!result.mouse) {
+            return refuse("--mouse needs twincam or viewer, not '" + parser.value(mouse) + "'.");
+        }
     }
     result.picture = parser.value(output);
     if (parser.isSet(output) && result.picture.isEmpty()) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/CameraPlacement.h"
+#include "app/ViewModes.h"
 
 // What the command line asks for. With `exit` set the program writes `output` to standard output
 // and `error` to standard error and ends with `exitCode`, opening nothing.
@@ -29,6 +30,14 @@ struct TCommandLine {
     QSize pictureSize;  // --size: the picture's size; empty: the designed size
     // --verbose: a failed open's line on standard error ends with the import library's words.
     bool verbose = false;
+    // --model-only: the scene's own objects hidden while a model shows.
+    bool modelOnly = false;
+    // --background, --mouse: given, they replace what was remembered.
+    std::optional<TBackground> background;
+    std::optional<TMouseMapping> mouse;
+    bool ortho = false;  // --ortho: an orthographic projection
+    // --view: the side both cameras look at once the model is in (not with a placement given).
+    std::optional<TViewSide> view;
 };
 
 // Reads the arguments (the program's name first) without needing an application object.

@@ -55,6 +55,18 @@ const THelpEntry kEntries[] = {
     {"W",
      QT_TRANSLATE_NOOP("THelpWindow", "Modell schattiert, schattiert mit Kanten, als Drahtgitter")},
     {"V", QT_TRANSLATE_NOOP("THelpWindow", "die Achse des Modells wechseln, die nach oben zeigt")},
+    {"H", QT_TRANSLATE_NOOP("THelpWindow",
+                            "nur das Modell: Würfel, Achsen, Kreuz und Beschriftung aus/ein")},
+    {"B", QT_TRANSLATE_NOOP("THelpWindow", "Hintergrund: Himmel, einfarbig dunkelgrau, Verlauf")},
+    {"P", QT_TRANSLATE_NOOP("THelpWindow",
+                            "Hilfetexte unter den Ansichten ein-/ausklappen; die Ansichten "
+                            "nehmen ihren Platz")},
+    {QT_TRANSLATE_NOOP("THelpWindow", "1, 3, 7 (Ziffernblock oder Zahlenreihe)"),
+     QT_TRANSLATE_NOOP("THelpWindow",
+                       "das Modell von vorn, von rechts, von oben; mit Strg von hinten, von "
+                       "links, von unten")},
+    {QT_TRANSLATE_NOOP("THelpWindow", "5 (Ziffernblock oder Zahlenreihe)"),
+     QT_TRANSLATE_NOOP("THelpWindow", "orthografische/perspektivische Projektion")},
     {"C", QT_TRANSLATE_NOOP("THelpWindow",
                             "Punktwolke: Farben der Datei, nach Intensität, Höhe, Klasse")},
     {"E", QT_TRANSLATE_NOOP("THelpWindow", "Punktwolke: Eye-Dome-Beleuchtung ein/aus")},

@@ -136,7 +136,14 @@ int WritePicture(const TPictureRequest& request) {
         }
         if (request.placement) {
             form->UseStartPlacement(*request.placement);
+        } else {
+            form->SetStartView(request.view);
         }
+        form->SetModelOnly(request.modelOnly);
+        if (request.background) {
+            form->SetBackground(*request.background);
+        }
+        form->SetOrthographic(request.ortho);
         if (!request.size.isEmpty()) {
             form->setMinimumSize(1, 1);
             form->resize(WindowSizeFor(*form, request.size));
@@ -159,6 +166,9 @@ int WritePicture(const TPictureRequest& request) {
         }
         if (!failed) {
             WaitFor([&] { return !form->ModelLoading(); }, 24 * 3600 * 1000);
+        }
+        if (!failed && request.model.isEmpty() && request.view && !request.placement) {
+            form->ShowSide(*request.view);
         }
         if (!failed) {
             MarkStartup("picture-render");

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/CameraPlacement.h"
+#include "app/ViewModes.h"
 
 // What `--output` asks for: one frame of both views side by side, written in the picture type
 // its name's suffix names.
@@ -20,6 +21,11 @@ struct TPictureRequest {
     int up = 0;            // as TCommandLine::up
     QStringList skyBoxFolders;
     std::optional<TCameraPlacement> placement;
+    // As TCommandLine's: remembered settings are not read, only these.
+    bool modelOnly = false;
+    std::optional<TBackground> background;
+    bool ortho = false;
+    std::optional<TViewSide> view;
 };
 
 // Renders without showing a window (the application must run on Qt's off-screen platform) and

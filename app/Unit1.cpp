@@ -160,16 +160,21 @@ std::vector<QLabel*> TForm1::HelpLabels() const {
 
 QSize TForm1::MinimumClientSize() const {
     struct TLabelExtent {
-        const QLabel* label;
+        const QWidget* label;
         int longest;  // the widest of its texts
     };
     std::vector<TLabelExtent> extents;
-    for (const QLabel* label : HelpLabels()) {
-        int longest = 0;
-        for (const QString& text : HelpTextsOf(label)) {
-            longest = std::max(longest, label->fontMetrics().horizontalAdvance(text));
+    if (helpFolded_) {
+        // What stays below the views: the radio group alone.
+        extents.push_back({RGLightBeforeRotation, RGLightBeforeRotation->width() - 1});
+    } else {
+        for (const QLabel* label : HelpLabels()) {
+            int longest = 0;
+            for (const QString& text : HelpTextsOf(label)) {
+                longest = std::max(longest, label->fontMetrics().horizontalAdvance(text));
+            }
+            extents.push_back({label, longest});
         }
-        extents.push_back({label, longest});
     }
     const auto fits = [&](QSize client) {
         std::vector<QRect> texts;

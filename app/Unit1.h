@@ -18,6 +18,7 @@
 
 #include "app/CameraPlacement.h"
 #include "app/SceneView.h"
+#include "app/ViewModes.h"
 #include "camera/Camera.h"
 #include "camera/Util.h"
 #include "model/Model.h"
@@ -229,6 +230,43 @@ class TForm1 : public QWidget {
     // For tests: the line below the views, hidden when nothing is to be said.
     QLabel* Notice() const { return notice_; }
 
+    // Key H, --model-only: while a model shows, the scene's own objects (cube, axes, cross,
+    // labels) are not drawn. Without a model H says so and hides nothing.
+    void SetModelOnly(bool only);
+    bool ModelOnly() const { return modelOnly_; }
+    void ToggleModelOnly();
+    // The scene's own objects are left out of the frames now.
+    bool SceneHidden() const { return modelOnly_ && model_ != nullptr; }
+    // Key B, --background: the sky box, a plain colour or a gradient; B goes round sky, plain,
+    // gradient.
+    void SetBackground(const TBackground& background);
+    TBackground Background() const { return background_; }
+    void CycleBackground();
+    // Key P: the help texts folded away (the light mode's radio group stays); the views take
+    // their room.
+    void SetHelpFolded(bool folded);
+    bool HelpFolded() const { return helpFolded_; }
+    // --mouse: which button turns and which moves.
+    void SetMouseMapping(TMouseMapping mapping);
+    TMouseMapping MouseMapping() const { return mouseMapping_; }
+    // What outlives the program, and whether each change of it is written to the settings file
+    // (the window of `--output` and of the tests leave it alone).
+    TViewSettings ViewSettings() const;
+    void UseViewSettings(const TViewSettings& settings);
+    void RememberViewSettings(bool remember) { rememberSettings_ = remember; }
+    // Keys 1, 3, 7 (Ctrl: the opposite side): both cameras look at the framed model (else the
+    // cube) from that side, in the frame the model is drawn in.
+    void ShowSide(TViewSide side);
+    // --view: the side shown once a model is in, and what R returns to.
+    void SetStartView(std::optional<TViewSide> side);
+    // Key 5, --ortho: an orthographic projection, as large as the perspective one shows the
+    // point of rotation; the sky box stays in perspective.
+    void SetOrthographic(bool orthographic);
+    bool Orthographic() const { return orthographic_; }
+    // The standard views' keys and 5, from the key event itself: Ctrl and the keypad are
+    // folded away by the key mapping. True when the key was one of them.
+    bool StandardViewKey(const QKeyEvent& event);
+
     // Controls.
     TPanel* Panel1 = nullptr;
     TPanel* Panel2 = nullptr;
@@ -393,6 +431,7 @@ class TForm1 : public QWidget {
     void ForEachCamera(const std::function<void(TCamera&)>& action);
     bool AnyCamera(const std::function<bool(TCamera&)>& handler);
     bool RunWindowCommand(int key);
+    bool RunViewCommand(int key);
     void ResetCameras();
     bool IsOwnTarget(QObject* target) const;
     bool IsOwnControl(QObject* target) const;
@@ -452,6 +491,14 @@ class TForm1 : public QWidget {
     void UpdateTitle();
     void UpdateInfoLine();
     void PlaceLoadProgress();
+    void SettingsChanged();
+    void LayoutHelp();
+    TMouseButton MappedButton(TMouseButton button) const;
+    void ClearColour() const;
+    void DrawBackground(TSkyBox* skyBox, TCamera** cameraRef);
+    void SayDirection();
+    void LoadProjection(TCamera** cameraRef, bool fitted);
+    double OrthographicDepth(const TCamera& camera) const;
 
     TAnchorLayout anchors_{QSize(kClientWidth, kClientHeight)};
     bool destroyed_ = false;
@@ -512,4 +559,11 @@ class TForm1 : public QWidget {
     QTimer* progressDelay_ = nullptr;
     QLabel* notice_ = nullptr;
     QTimer* noticeEnd_ = nullptr;
+    bool modelOnly_ = false;
+    TBackground background_;
+    bool helpFolded_ = false;
+    TMouseMapping mouseMapping_ = TMouseMapping::Twincam;
+    bool rememberSettings_ = false;
+    bool orthographic_ = false;
+    std::optional<TViewSide> startView_;
 };

@@ -68,7 +68,8 @@ bool TForm1::AnyCamera(const std::function<bool(TCamera&)>& handler) {
     return taken;
 }
 
-void TForm1::FormMouseDown(QObject*, TMouseButton button, TShiftState, int x, int y) {
+void TForm1::FormMouseDown(QObject*, TMouseButton pressed, TShiftState, int x, int y) {
+    const TMouseButton button = MappedButton(pressed);
     ForEachCamera([&](TCamera& camera) { camera.HandleMouseDown(button, x, y); });
     if (button == TMouseButton::mbRight) {
         SetApplicationCursor(kCursorRotate);
@@ -77,7 +78,8 @@ void TForm1::FormMouseDown(QObject*, TMouseButton button, TShiftState, int x, in
     }
 }
 
-void TForm1::FormMouseUp(QObject*, TMouseButton button, TShiftState, int, int) {
+void TForm1::FormMouseUp(QObject*, TMouseButton released, TShiftState, int, int) {
+    const TMouseButton button = MappedButton(released);
     ForEachCamera([&](TCamera& camera) { camera.HandleMouseUp(button); });
     SetApplicationCursor(kCursorSelect);
 }
@@ -124,6 +126,8 @@ bool TForm1::FormKeyDown(QObject*, int key, TShiftState shift) {
     if (AnyCamera([&](TCamera& camera) { return camera.HandleKeyDown(key, shift); })) {
         if (key == KeyU) {
             UpdateHelpLabels();
+        } else if (key == KeyI) {
+            SayDirection();
         }
         RequestRender();
         return true;
@@ -180,7 +184,25 @@ bool TForm1::RunWindowCommand(int key) {
             AutoRotateZ = !AutoRotateZ;
             return true;
         default:
-            return RunPointCommand(key);
+            return RunViewCommand(key) || RunPointCommand(key);
+    }
+}
+
+// The keys of how the model is looked at.
+bool TForm1::RunViewCommand(int key) {
+    switch (key) {
+        case KeyH:
+            ToggleModelOnly();
+            return true;
+        case KeyB:
+            CycleBackground();
+            return true;
+        case KeyP:
+            SetHelpFolded(!helpFolded_);
+            ShowModeNotice(helpFolded_ ? tr("Hilfe eingeklappt") : tr("Hilfe ausgeklappt"));
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -199,6 +221,9 @@ void TForm1::ResetCameras() {
         camera.PositionCamera(StartEye, StartPointOfRotation, StartUp);
     });
     UpdateHelpLabels();
+    if (startView_) {
+        ShowSide(*startView_);
+    }
     RequestRender();
 }
 
@@ -345,7 +370,11 @@ bool TForm1::DeliverKey(QKeyEvent* event) {
     const int key = VirtualKeyCode(event->key());
     const TShiftState shift = ShiftStateBits(event->modifiers());
     if (event->type() == QEvent::KeyPress) {
-        RunGuarded([&] { FormKeyDown(this, key, shift); });
+        bool standardView = false;
+        RunGuarded([&] { standardView = StandardViewKey(*event); });
+        if (!standardView) {
+            RunGuarded([&] { FormKeyDown(this, key, shift); });
+        }
     } else if (!event->isAutoRepeat()) {
         // A held key repeats its press only; the release comes once, when it is let go.
         RunGuarded([&] { FormKeyUp(this, key, shift); });

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <utility>
 
@@ -347,6 +348,9 @@ void TForm1::FinishHandOver() {
     // A file read again keeps the axis the user turned it to.
     if (!reloaded) {
         modelOptions_.up = upChoice_ != 0 ? upChoice_ : model_->fileUp != 0 ? model_->fileUp : 2;
+        if (startView_) {
+            ShowSide(*startView_);
+        }
     }
     ChoosePointColouring(reloaded);
     freshModel_ = true;
@@ -451,6 +455,10 @@ void TForm1::CycleModelDisplay() {
             break;
     }
     RequestRender();
+    static const char* const kNames[] = {QT_TRANSLATE_NOOP("TForm1", "Schattiert"),
+                                         QT_TRANSLATE_NOOP("TForm1", "Schattiert mit Kanten"),
+                                         QT_TRANSLATE_NOOP("TForm1", "Drahtgitter")};
+    ShowModeNotice(tr(kNames[int(modelOptions_.display)]));
 }
 
 void TForm1::SetModelUp(TUpAxis up) {
@@ -475,6 +483,9 @@ bool TForm1::CycleModelUp() {
         UpdatePointColours();
     }
     RequestRender();
+    const TUpAxis up = modelOptions_.up;
+    const QString axis = QString(up > 0 ? "+" : "-") + QChar(char('X' + std::abs(up) - 1));
+    ShowModeNotice(tr("oben: %1").arg(axis));
     return true;
 }
 

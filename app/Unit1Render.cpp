@@ -192,8 +192,7 @@ bool TForm1::BeginFrame(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox
         ApplyLighting(light, material);
         glPopMatrix();
     }
-    // OpenGL clamps the 130 to 1: full green.
-    glClearColor(0, 130, 0, 0);
+    ClearColour();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     camera->ApplyView();
     DrawSceneBeforeModel(skyBox, cameraRef);

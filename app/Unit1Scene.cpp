@@ -138,18 +138,17 @@ void TForm1::DrawScene(TSkyBox* skyBox, TCamera** cameraRef, TMyFont* font) {
 }
 
 void TForm1::DrawSceneBeforeModel(TSkyBox* skyBox, TCamera** cameraRef) {
-    UseClipPlanes(cameraRef, false);
-    if (skyBox != nullptr) {
-        skyBox->Draw(cameraRef);
-    }
+    DrawBackground(skyBox, cameraRef);
     UseClipPlanes(cameraRef, true);
-    DrawWireCube();
-    if (Quadric != nullptr) {
-        for (const TQuadricPiece& piece : kPieces) {
-            DrawQuadricPiece(Quadric, piece);
+    if (!SceneHidden()) {
+        DrawWireCube();
+        if (Quadric != nullptr) {
+            for (const TQuadricPiece& piece : kPieces) {
+                DrawQuadricPiece(Quadric, piece);
+            }
         }
+        DrawCross((*cameraRef)->PointOfRotation);
     }
-    DrawCross((*cameraRef)->PointOfRotation);
     if (ShowsUnlitPoints()) {
         TSceneView& view = ViewOfCamera(cameraRef);
         if (view.eyeDome == nullptr) {
@@ -163,6 +162,9 @@ void TForm1::DrawSceneAfterModel(TMyFont* font, TCamera** cameraRef) {
     TSceneView& view = ViewOfCamera(cameraRef);
     if (ShowsUnlitPoints() && view.eyeDome != nullptr) {
         view.eyeDome->Shade();
+    }
+    if (SceneHidden()) {
+        return;
     }
     const TCamera& camera = **cameraRef;
     const TVector3 p = camera.PointOfRotation;

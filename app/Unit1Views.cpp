@@ -245,15 +245,10 @@ double TForm1::NearPlaneWithin() const {
 }
 
 void TForm1::UseClipPlanes(TCamera** cameraRef, bool fitted) {
-    if (model_ == nullptr) {
+    if (model_ == nullptr && !orthographic_) {
         return;  // the projection set at resize stays
     }
-    const double aspect = cameraRef == CameraRefLeft ? AspectLeft : AspectRight;
-    const auto [zNear, zFar] = fitted ? ClipPlanes(**cameraRef) : std::pair{ZNear, ZFar};
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(FovY, aspect, zNear, zFar);
-    glMatrixMode(GL_MODELVIEW);
+    LoadProjection(cameraRef, fitted);
 }
 
 void TForm1::CaptureBackBuffer(TDeviceContext dc) {

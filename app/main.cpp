@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "app/PropertyDialogs.h"
 #include "app/StartupTrace.h"
 #include "app/Unit1.h"
+#include "app/ViewModes.h"
 #include "model/ModelImport.h"
 #include "model/ModelLoader.h"
 #include "platform/Application.h"
@@ -69,9 +71,41 @@ int WritePictureAndExit(int argc, char** argv, const TCommandLine& commandLine) 
     request.verbose = commandLine.verbose;
     request.up = commandLine.up;
     request.placement = commandLine.placement;
+    request.modelOnly = commandLine.modelOnly;
+    request.background = commandLine.background;
+    request.ortho = commandLine.ortho;
+    request.view = commandLine.view;
     request.skyBoxFolders =
         SkyBoxFolders(commandLine.skyBox, QCoreApplication::applicationDirPath());
     return WritePicture(request);
+}
+
+// What was remembered, with what the command line gives over it; each change is remembered from
+// now on.
+void UseViewOptions(TForm1& form, const TCommandLine& commandLine) {
+    TViewSettings settings = LoadViewSettings();
+    if (commandLine.mouse) {
+        settings.mouse = *commandLine.mouse;
+    }
+    if (const std::optional<TBackground>& background = commandLine.background) {
+        // "sky" or "gradient" keep the colour B comes round to.
+        if (background->kind == TBackground::TKind::Plain) {
+            settings.background = *background;
+        } else {
+            settings.background.kind = background->kind;
+        }
+    }
+    form.UseViewSettings(settings);
+    form.RememberViewSettings(true);
+    if (commandLine.mouse || commandLine.background) {
+        SaveViewSettings(form.ViewSettings());
+    }
+    form.SetModelOnly(commandLine.modelOnly);
+    form.SetOrthographic(commandLine.ortho);
+    // A placement given wins.
+    if (!commandLine.placement) {
+        form.SetStartView(commandLine.view);
+    }
 }
 
 }  // namespace
@@ -132,6 +166,7 @@ int main(int argc, char** argv) {
     Form1->KeepModelUnits(commandLine.keepUnits);
     Form1->SayImportDetails(commandLine.verbose);
     Form1->SetModelUp(commandLine.up);
+    UseViewOptions(*Form1, commandLine);
     if (modelOpen != nullptr) {
         Form1->TakeModelOpen(std::move(modelOpen));
     }
@@ -150,6 +185,9 @@ int main(int argc, char** argv) {
     // Told to end while the window was built, it is not shown.
     if (!endAtOnce) {
         Form1->show();
+        if (commandLine.model.isEmpty() && commandLine.view && !commandLine.placement) {
+            Form1->ShowSide(*commandLine.view);  // the cube's side, with no model to wait for
+        }
         MarkStartup("show");
         EchoStartUpReports(false);
         result = QApplication::exec();

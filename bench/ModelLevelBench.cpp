@@ -143,6 +143,37 @@ BENCHMARK(BM_ModelStillFrame)
     ->UseRealTime()
     ->MinTime(2.0);
 
+// The whole frame of the 1 M sphere with each background, and with the scene's objects hidden:
+// the plain background and the gradient may cost at most 5 % over the sky box, the model alone
+// must cost less.
+static void BM_ModelFrameLook(benchmark::State& state) {
+    static const char* const kLooks[] = {"sky", "plain", "gradient", "model_only"};
+    const int look = int(state.range(0));
+    state.SetLabel(kLooks[look]);
+    TForm1& form = ShownForm();
+    if (!FormWithSphere(form, 0)) {
+        state.SkipWithError("the model did not open");
+        return;
+    }
+    TBackground background;
+    background.kind = look == 1   ? TBackground::TKind::Plain
+                      : look == 2 ? TBackground::TKind::Gradient
+                                  : TBackground::TKind::Sky;
+    form.SetBackground(background);
+    form.SetModelOnly(look == 3);
+    form.DrawWholeFrame();
+    for (auto _ : state) {
+        form.DrawWholeFrame();
+    }
+    form.SetBackground({});
+    form.SetModelOnly(false);
+}
+BENCHMARK(BM_ModelFrameLook)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
 // The frame at rest as the window draws it, in parts between turns of the event loop: from the
 // camera's rest to the full mesh in both views.
 static void BM_ModelStillFrameInParts(benchmark::State& state) {

@@ -36,6 +36,15 @@ void TAnchorLayout::GrowWidth(QWidget* control, int width, QSize client) {
     }
 }
 
+void TAnchorLayout::Redesign(QWidget* control, QRect designed, QSize client) {
+    for (TEntry& entry : entries_) {
+        if (entry.control == control) {
+            entry.designed = designed;
+            control->setGeometry(Place(entry.designed, entry.anchors, designClient_, client));
+        }
+    }
+}
+
 QRect TAnchorLayout::PlaceOf(const QWidget* control, QSize client) const {
     for (const TEntry& entry : entries_) {
         if (entry.control == control) {

@@ -20,6 +20,9 @@ class TAnchorLayout {
     // Widens a control's designed rectangle (never narrows it) and places it anew.
     void GrowWidth(QWidget* control, int width, QSize client);
 
+    // Gives a control another designed rectangle, keeping its anchors, and places it anew.
+    void Redesign(QWidget* control, QRect designed, QSize client);
+
     // Where a control of this layout goes in a client area of this size (empty for another).
     QRect PlaceOf(const QWidget* control, QSize client) const;
 

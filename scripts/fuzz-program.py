@@ -187,7 +187,11 @@ def run_one(program, work, number, name, data, side_files):
     # Qt makes a runtime folder in $TMPDIR where the session names none.
     runtime = os.path.join(folder, "runtime")
     os.makedirs(runtime, mode=0o700)
-    environment = dict(os.environ, TMPDIR=private_tmp, XDG_RUNTIME_DIR=runtime)
+    # Settings of its own: no run reads another's or the user's.
+    config = os.path.join(folder, "config")
+    os.makedirs(config)
+    environment = dict(os.environ, TMPDIR=private_tmp, XDG_RUNTIME_DIR=runtime,
+                       XDG_CONFIG_HOME=config)
     started = time.monotonic()
     process = subprocess.Popen([program, "--output", os.path.join(folder, "picture.png"), path],
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,

@@ -12,8 +12,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 skybox=$(cd "${3:-$here/../assets}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
-export QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$work/runtime" "$work/config" && chmod 700 "$work/runtime"
+# Settings of its own: every run starts as the designed window.
+export QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR="$work/runtime" \
+    XDG_CONFIG_HOME="$work/config"
 "$here/with-display.sh" bash -c '
     set -euo pipefail
     build=$1 runs=$2 work=$3

@@ -10,8 +10,9 @@ mkdir -p "$(dirname "$out")"
 empty=$(mktemp -d)
 trap 'rm -rf "$empty"' EXIT
 cd "$empty"
-mkdir -m 700 runtime
-XDG_RUNTIME_DIR="$empty/runtime" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 "$here/with-display.sh" bash -c '
+mkdir -m 700 runtime config
+# Settings of its own: the picture shows the designed window, whatever the user chose.
+XDG_CONFIG_HOME="$empty/config" XDG_RUNTIME_DIR="$empty/runtime" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 "$here/with-display.sh" bash -c '
     "$1/twincam" &
     program=$!
     "$1/grab_screen" "$2" 0 0 662 636 4000

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryDir>
 
 #include "platform/Application.h"
 #include "platform/Errors.h"
@@ -10,6 +11,9 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Settings of its own: no test sees another's remembered choices, none writes the user's.
+    const QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     TApplication::PrepareEnvironment();
     TApplication application(argc, argv);
     // Every test process has a display of its own: the pointer is parked in a corner no window

@@ -554,6 +554,94 @@
         <translation>only %1 is opened, one model at a time; not the %2 other dropped files</translation>
     </message>
     <message>
+        <source>Hilfe eingeklappt</source>
+        <translation>Help folded away</translation>
+    </message>
+    <message>
+        <source>Hilfe ausgeklappt</source>
+        <translation>Help shown</translation>
+    </message>
+    <message>
+        <source>Schattiert</source>
+        <translation>Shaded</translation>
+    </message>
+    <message>
+        <source>Schattiert mit Kanten</source>
+        <translation>Shaded with edges</translation>
+    </message>
+    <message>
+        <source>Drahtgitter</source>
+        <translation>Wireframe</translation>
+    </message>
+    <message>
+        <source>oben: %1</source>
+        <translation>up: %1</translation>
+    </message>
+    <message>
+        <source>Ansicht: vorn</source>
+        <translation>View: front</translation>
+    </message>
+    <message>
+        <source>Ansicht: hinten</source>
+        <translation>View: back</translation>
+    </message>
+    <message>
+        <source>Ansicht: rechts</source>
+        <translation>View: right</translation>
+    </message>
+    <message>
+        <source>Ansicht: links</source>
+        <translation>View: left</translation>
+    </message>
+    <message>
+        <source>Ansicht: oben</source>
+        <translation>View: top</translation>
+    </message>
+    <message>
+        <source>Ansicht: unten</source>
+        <translation>View: bottom</translation>
+    </message>
+    <message>
+        <source>kein Modell offen: die Szene bleibt</source>
+        <translation>no model open: the scene stays</translation>
+    </message>
+    <message>
+        <source>nur das Modell</source>
+        <translation>Model alone</translation>
+    </message>
+    <message>
+        <source>Modell mit Szene</source>
+        <translation>Model with the scene</translation>
+    </message>
+    <message>
+        <source>Hintergrund: Himmel</source>
+        <translation>Background: sky</translation>
+    </message>
+    <message>
+        <source>Hintergrund: einfarbig</source>
+        <translation>Background: plain</translation>
+    </message>
+    <message>
+        <source>Hintergrund: Verlauf</source>
+        <translation>Background: gradient</translation>
+    </message>
+    <message>
+        <source>orthografisch</source>
+        <translation>Orthographic</translation>
+    </message>
+    <message>
+        <source>perspektivisch</source>
+        <translation>Perspective</translation>
+    </message>
+    <message>
+        <source>Mausrad umgekehrt</source>
+        <translation>Wheel reversed</translation>
+    </message>
+    <message>
+        <source>Mausrad wieder normal</source>
+        <translation>Wheel back to normal</translation>
+    </message>
+    <message>
         <source>, Mitte %1</source>
         <translation>, centre %1</translation>
     </message>
@@ -588,167 +676,6 @@
     <message>
         <source>Farben nach Klasse</source>
         <translation>Colours by class</translation>
-    </message>
-</context>
-<context>
-    <name>TModelLoader</name>
-    <message>
-        <source>Datei nicht gefunden</source>
-        <translation>file not found</translation>
-    </message>
-    <message>
-        <source>ein Ordner, keine Modelldatei</source>
-        <translation>a folder, not a model file</translation>
-    </message>
-    <message>
-        <source>keine Leseberechtigung</source>
-        <translation>no permission to read it</translation>
-    </message>
-    <message>
-        <source>größer als die Grenze von %1 GiB</source>
-        <translation>larger than the limit of %1 GiB</translation>
-    </message>
-    <message>
-        <source>die Datei ist leer</source>
-        <translation>the file is empty</translation>
-    </message>
-    <message>
-        <source>unbekannter Dateityp (%1)</source>
-        <translation>unknown file type (%1)</translation>
-    </message>
-    <message>
-        <source>keine Dreiecke darin</source>
-        <translation>it holds no triangles</translation>
-    </message>
-    <message>
-        <source>keine lesbaren Punkte darin</source>
-        <translation>it holds no readable points</translation>
-    </message>
-    <message>
-        <source>LAZ, komprimiertes LAS, wird nicht unterstützt</source>
-        <translation>LAZ, compressed LAS, is not supported</translation>
-    </message>
-    <message>
-        <source>ein Punkt mit unbrauchbaren Koordinaten ausgelassen</source>
-        <translation>1 point with unusable coordinates left out</translation>
-    </message>
-    <message>
-        <source>%1 Punkte mit unbrauchbaren Koordinaten ausgelassen</source>
-        <translation>%1 points with unusable coordinates left out</translation>
-    </message>
-    <message>
-        <source>eine unlesbare Zeile übersprungen</source>
-        <translation>1 unreadable line skipped</translation>
-    </message>
-    <message>
-        <source>%1 unlesbare Zeilen übersprungen</source>
-        <translation>%1 unreadable lines skipped</translation>
-    </message>
-    <message>
-        <source>Zeilen mit %1 Zahlen: die ersten drei als X, Y, Z gelesen</source>
-        <translation>lines of %1 numbers: the first three read as X, Y, Z</translation>
-    </message>
-    <message>
-        <source>braucht mehr Speicher, als der Import nutzen darf</source>
-        <translation>needs more memory than the import may use</translation>
-    </message>
-    <message>
-        <source>beschädigt oder unvollständig (%1)</source>
-        <translation>damaged or incomplete (%1)</translation>
-    </message>
-    <message>
-        <source>beschädigt oder unvollständig</source>
-        <translation>damaged or incomplete</translation>
-    </message>
-    <message>
-        <source>der Import ist abgestürzt</source>
-        <translation>the import crashed</translation>
-    </message>
-    <message>
-        <source>der Import startet nicht</source>
-        <translation>the import does not start</translation>
-    </message>
-    <message>
-        <source>nach %1 s nicht gelesen, abgebrochen</source>
-        <translation>not read within %1 s, stopped</translation>
-    </message>
-    <message>
-        <source>die Antwort des Imports ist beschädigt</source>
-        <translation>the import&apos;s answer is damaged</translation>
-    </message>
-    <message>
-        <source>keine reguläre Datei</source>
-        <translation>not a regular file</translation>
-    </message>
-    <message>
-        <source>unvollständig: die Datei endet vorzeitig</source>
-        <translation>incomplete: the file ends early</translation>
-    </message>
-    <message>
-        <source>beschädigt in Zeile %1</source>
-        <translation>damaged at line %1</translation>
-    </message>
-    <message>
-        <source>beschädigt bei Byte %1</source>
-        <translation>damaged at byte %1</translation>
-    </message>
-    <message>
-        <source>ein Dreieck mit unbrauchbaren Koordinaten ausgelassen</source>
-        <translation>1 triangle with unusable coordinates left out</translation>
-    </message>
-    <message>
-        <source>%1 Dreiecke mit unbrauchbaren Koordinaten ausgelassen</source>
-        <translation>%1 triangles with unusable coordinates left out</translation>
-    </message>
-    <message>
-        <source>ein Dreieck mit einer Ecke weit außerhalb des Modells ausgelassen</source>
-        <translation>1 triangle with a corner far outside the model left out</translation>
-    </message>
-    <message>
-        <source>%1 Dreiecke mit Ecken weit außerhalb des Modells ausgelassen</source>
-        <translation>%1 triangles with corners far outside the model left out</translation>
-    </message>
-    <message>
-        <source>die Datei endet vorzeitig: nur ihr Anfang wird gezeigt</source>
-        <translation>the file ends early: only its first part shows</translation>
-    </message>
-    <message>
-        <source>Textur „%1“ nicht gefunden</source>
-        <translation>texture &apos;%1&apos; not found</translation>
-    </message>
-    <message>
-        <source>Textur „%1“ nicht lesbar</source>
-        <translation>texture &apos;%1&apos; cannot be read</translation>
-    </message>
-    <message>
-        <source>„%1“ ist keine reguläre Datei, übergangen</source>
-        <translation>&apos;%1&apos; is not a regular file, skipped</translation>
-    </message>
-    <message>
-        <source>kein Platz für die Antwort des Imports in %1</source>
-        <translation>no room for the import&apos;s answer in %1</translation>
-    </message>
-</context>
-<context>
-    <name>TMyFont</name>
-    <message>
-        <source>Fehler</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>Konnte Font %1 nicht installieren!</source>
-        <translation>Could not install the font %1!</translation>
-    </message>
-</context>
-<context>
-    <name>TPropertyDialog</name>
-    <message>
-        <source>&apos;%1&apos; ist kein gültiger Gleitkommawert</source>
-        <translation>&apos;%1&apos; is not a valid floating-point value</translation>
-    </message>
-    <message>
-        <source>Ein</source>
-        <translation>On</translation>
     </message>
 </context>
 <context>
@@ -843,7 +770,7 @@
     </message>
     <message>
         <source>zwischen den Achsen der Kamera und der Szene umschalten</source>
-        <translation>switch between the camera's axes and the scene's axes</translation>
+        <translation>switch between the camera&apos;s axes and the scene&apos;s axes</translation>
     </message>
     <message>
         <source>Platzierung zurücksetzen</source>
@@ -871,7 +798,7 @@
     </message>
     <message>
         <source>die Achse des Modells wechseln, die nach oben zeigt</source>
-        <translation>change which of the model's axes points up</translation>
+        <translation>change which of the model&apos;s axes points up</translation>
     </message>
     <message>
         <source>beide Ansichten nebeneinander als PNG im Bilderordner speichern</source>
@@ -898,6 +825,34 @@
         <translation>this help</translation>
     </message>
     <message>
+        <source>nur das Modell: Würfel, Achsen, Kreuz und Beschriftung aus/ein</source>
+        <translation>the model alone: cube, axes, cross and labels off/on</translation>
+    </message>
+    <message>
+        <source>Hintergrund: Himmel, einfarbig dunkelgrau, Verlauf</source>
+        <translation>background: sky, plain dark grey, gradient</translation>
+    </message>
+    <message>
+        <source>Hilfetexte unter den Ansichten ein-/ausklappen; die Ansichten nehmen ihren Platz</source>
+        <translation>fold the help texts below the views away or back; the views take their room</translation>
+    </message>
+    <message>
+        <source>1, 3, 7 (Ziffernblock oder Zahlenreihe)</source>
+        <translation>1, 3, 7 (keypad or top row)</translation>
+    </message>
+    <message>
+        <source>das Modell von vorn, von rechts, von oben; mit Strg von hinten, von links, von unten</source>
+        <translation>the model from the front, the right, the top; with Ctrl from the back, the left, the bottom</translation>
+    </message>
+    <message>
+        <source>5 (Ziffernblock oder Zahlenreihe)</source>
+        <translation>5 (keypad or top row)</translation>
+    </message>
+    <message>
+        <source>orthografische/perspektivische Projektion</source>
+        <translation>orthographic/perspective projection</translation>
+    </message>
+    <message>
         <source>Punktwolke: Farben der Datei, nach Intensität, Höhe, Klasse</source>
         <translation>Point cloud: the file&apos;s colours, by intensity, height, class</translation>
     </message>
@@ -908,6 +863,163 @@
     <message>
         <source>Punktwolke: Punkte größer, kleiner</source>
         <translation>Point cloud: larger, smaller points</translation>
+    </message>
+</context>
+<context>
+    <name>TModelLoader</name>
+    <message>
+        <source>Datei nicht gefunden</source>
+        <translation>file not found</translation>
+    </message>
+    <message>
+        <source>ein Ordner, keine Modelldatei</source>
+        <translation>a folder, not a model file</translation>
+    </message>
+    <message>
+        <source>keine Leseberechtigung</source>
+        <translation>no permission to read it</translation>
+    </message>
+    <message>
+        <source>größer als die Grenze von %1 GiB</source>
+        <translation>larger than the limit of %1 GiB</translation>
+    </message>
+    <message>
+        <source>die Datei ist leer</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>unbekannter Dateityp (%1)</source>
+        <translation>unknown file type (%1)</translation>
+    </message>
+    <message>
+        <source>keine Dreiecke darin</source>
+        <translation>it holds no triangles</translation>
+    </message>
+    <message>
+        <source>keine lesbaren Punkte darin</source>
+        <translation>it holds no readable points</translation>
+    </message>
+    <message>
+        <source>LAZ, komprimiertes LAS, wird nicht unterstützt</source>
+        <translation>LAZ, compressed LAS, is not supported</translation>
+    </message>
+    <message>
+        <source>ein Punkt mit unbrauchbaren Koordinaten ausgelassen</source>
+        <translation>1 point with unusable coordinates left out</translation>
+    </message>
+    <message>
+        <source>%1 Punkte mit unbrauchbaren Koordinaten ausgelassen</source>
+        <translation>%1 points with unusable coordinates left out</translation>
+    </message>
+    <message>
+        <source>eine unlesbare Zeile übersprungen</source>
+        <translation>1 unreadable line skipped</translation>
+    </message>
+    <message>
+        <source>%1 unlesbare Zeilen übersprungen</source>
+        <translation>%1 unreadable lines skipped</translation>
+    </message>
+    <message>
+        <source>Zeilen mit %1 Zahlen: die ersten drei als X, Y, Z gelesen</source>
+        <translation>lines of %1 numbers: the first three read as X, Y, Z</translation>
+    </message>
+    <message>
+        <source>braucht mehr Speicher, als der Import nutzen darf</source>
+        <translation>needs more memory than the import may use</translation>
+    </message>
+    <message>
+        <source>beschädigt oder unvollständig</source>
+        <translation>damaged or incomplete</translation>
+    </message>
+    <message>
+        <source>der Import ist abgestürzt</source>
+        <translation>the import crashed</translation>
+    </message>
+    <message>
+        <source>der Import startet nicht</source>
+        <translation>the import does not start</translation>
+    </message>
+    <message>
+        <source>nach %1 s nicht gelesen, abgebrochen</source>
+        <translation>not read within %1 s, stopped</translation>
+    </message>
+    <message>
+        <source>die Antwort des Imports ist beschädigt</source>
+        <translation>the import&apos;s answer is damaged</translation>
+    </message>
+    <message>
+        <source>keine reguläre Datei</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>unvollständig: die Datei endet vorzeitig</source>
+        <translation>incomplete: the file ends early</translation>
+    </message>
+    <message>
+        <source>beschädigt in Zeile %1</source>
+        <translation>damaged at line %1</translation>
+    </message>
+    <message>
+        <source>beschädigt bei Byte %1</source>
+        <translation>damaged at byte %1</translation>
+    </message>
+    <message>
+        <source>ein Dreieck mit unbrauchbaren Koordinaten ausgelassen</source>
+        <translation>1 triangle with unusable coordinates left out</translation>
+    </message>
+    <message>
+        <source>%1 Dreiecke mit unbrauchbaren Koordinaten ausgelassen</source>
+        <translation>%1 triangles with unusable coordinates left out</translation>
+    </message>
+    <message>
+        <source>ein Dreieck mit einer Ecke weit außerhalb des Modells ausgelassen</source>
+        <translation>1 triangle with a corner far outside the model left out</translation>
+    </message>
+    <message>
+        <source>%1 Dreiecke mit Ecken weit außerhalb des Modells ausgelassen</source>
+        <translation>%1 triangles with corners far outside the model left out</translation>
+    </message>
+    <message>
+        <source>die Datei endet vorzeitig: nur ihr Anfang wird gezeigt</source>
+        <translation>the file ends early: only its first part shows</translation>
+    </message>
+    <message>
+        <source>Textur „%1“ nicht gefunden</source>
+        <translation>texture &apos;%1&apos; not found</translation>
+    </message>
+    <message>
+        <source>Textur „%1“ nicht lesbar</source>
+        <translation>texture &apos;%1&apos; cannot be read</translation>
+    </message>
+    <message>
+        <source>„%1“ ist keine reguläre Datei, übergangen</source>
+        <translation>&apos;%1&apos; is not a regular file, skipped</translation>
+    </message>
+    <message>
+        <source>kein Platz für die Antwort des Imports in %1</source>
+        <translation>no room for the import&apos;s answer in %1</translation>
+    </message>
+</context>
+<context>
+    <name>TMyFont</name>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Konnte Font %1 nicht installieren!</source>
+        <translation>Could not install the font %1!</translation>
+    </message>
+</context>
+<context>
+    <name>TPropertyDialog</name>
+    <message>
+        <source>&apos;%1&apos; ist kein gültiger Gleitkommawert</source>
+        <translation>&apos;%1&apos; is not a valid floating-point value</translation>
+    </message>
+    <message>
+        <source>Ein</source>
+        <translation>On</translation>
     </message>
 </context>
 </TS>
