@@ -416,8 +416,6 @@ bool CheckFile(const std::string& path, std::string& error) {
         error = "not-regular";  // a device or FIFO: reading it could wait or never end
     } else if (!file.isReadable()) {
         error = "permission";
-    } else if (file.size() > kMaxModelFileBytes) {
-        error = "too-large\t" + std::to_string(kMaxModelFileBytes >> 30);
     } else if (file.size() == 0) {
         error = "empty";
     } else {
@@ -637,6 +635,10 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 
 }  // namespace
 
+std::int64_t MostCloudFileBytes() {
+    return std::max(kMaxModelFileBytes, std::int64_t(ImportMemoryLimit() / 2));
+}
+
 std::uint64_t ImportMemoryLimit() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
@@ -686,8 +688,14 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
         return std::nullopt;
     }
     const std::string extension = Lower(std::filesystem::path(path).extension().string());
-    if (IsPointCloudExtension(extension) ||
-        (extension == ".ply" && PlyHoldsOnlyPoints(Head(path, kMostPlyHeaderBytes)))) {
+    const bool cloud = IsPointCloudExtension(extension) ||
+                       (extension == ".ply" && PlyHoldsOnlyPoints(Head(path, kMostPlyHeaderBytes)));
+    const std::int64_t most = cloud ? MostCloudFileBytes() : kMaxModelFileBytes;
+    if (FileSize(path) > most) {
+        error = "too-large\t" + std::to_string(most >> 30);
+        return std::nullopt;
+    }
+    if (cloud) {
         return ReadPointCloudFile(path, fit, error, warnings);
     }
     Assimp::Importer importer;

@@ -13,6 +13,9 @@
 
 // Files beyond this are refused before reading: more than a software renderer shows at ease.
 inline constexpr std::int64_t kMaxModelFileBytes = std::int64_t(2) << 30;
+// A cloud's arrays take about its file's bytes again: a cloud file may be as large as half of
+// what the importing child may use (kMaxModelFileBytes at least).
+std::int64_t MostCloudFileBytes();
 
 // The lower-case extensions the library reads ("gltf", "obj", ...), sorted.
 std::vector<std::string> ReadableModelExtensions();

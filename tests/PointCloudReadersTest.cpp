@@ -809,3 +809,20 @@ TEST(PointCloudImport, APlyWithALongHeaderIsStillACloud) {
     ASSERT_TRUE(model) << error;
     EXPECT_EQ(model->PointCount(), 4u);
 }
+
+// Beyond 2 GiB a mesh is refused before reading; a cloud of that size is read (this one, empty
+// space without a LAS signature, then fails as damaged), as memory allows.
+TEST(PointCloudImport, ACloudMayBeLargerThanAMesh) {
+    QTemporaryDir folder;
+    const qint64 size = kMaxModelFileBytes + (qint64(1) << 28);
+    ASSERT_GT(MostCloudFileBytes(), size) << "a machine of this kind has the memory";
+    for (const char* name : {"large.stl", "large.las"}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));  // sparse: no disk taken
+        file.close();
+        std::string error;
+        EXPECT_FALSE(ImportModelFile(file.fileName().toStdString(), true, error));
+        EXPECT_EQ(error.rfind("too-large", 0) == 0, std::string(name) == "large.stl") << error;
+    }
+}
