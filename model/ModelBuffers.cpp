@@ -14,6 +14,8 @@ namespace {
 // takes: enough light that the shape reads, with highlights that stay small.
 constexpr float kAmbientShare = 0.2f;
 constexpr float kDiffuseShare = 0.72f;
+// Smaller points look the same square or round.
+constexpr float kLeastRoundPointSize = 3.0f;
 
 GLuint MakeTexture(const TModelTextureView& texture) {
     GLuint name = 0;
@@ -290,8 +292,16 @@ TModelMeshView TModelBuffers::WithPointColours(const TModelMeshView& mesh,
 
 void TModelBuffers::DrawPoints(const TModelMeshView& mesh, float size, std::size_t first,
                                std::size_t count) const {
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POINT_BIT | GL_LIGHTING_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POINT_BIT | GL_LIGHTING_BIT |
+                 GL_COLOR_BUFFER_BIT);
     glPointSize(size);
+    if (size >= kLeastRoundPointSize) {
+        // Round without blending: the smooth point's coverage, cut at a half, keeps the depth
+        // test and the order of drawing out of it.
+        glEnable(GL_POINT_SMOOTH);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.5f);
+    }
     glDisable(GL_TEXTURE_2D);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     if (mesh.normals.empty()) {

@@ -202,3 +202,17 @@ TEST_F(PointCloudLook, TheKeysForPointsSayTheyAreForCloudsWhenAMeshIsOpen) {
     EXPECT_EQ(form->PointSize(), 2.0f);
     EXPECT_TRUE(form->EyeDomeLighting());
 }
+
+// Large points are round: a point of 12 pixels covers about 113 of the square's 144.
+TEST_F(PointCloudLook, LargePointsAreRound) {
+    form->SetEyeDomeLighting(false);
+    ASSERT_TRUE(Open(Write("two.ply", SpherePoints(2, 230, 20, 20)))) << lastReason.toStdString();
+    form->ChangePointSize(10);
+    ASSERT_EQ(form->PointSize(), 12.0f);
+    form->FormPaint();
+    const int red = FrontBuffer(form->DCLeft, form->RCLeft).Count([](TRgb p) {
+        return p.r == 230 && p.g == 20 && p.b == 20;
+    });
+    EXPECT_GT(red, 2 * 90);
+    EXPECT_LT(red, 2 * 130);
+}
