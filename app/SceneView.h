@@ -50,8 +50,6 @@ struct TSceneView {
     // The model as this view draws it (null without one), and the one on its way in.
     std::unique_ptr<TModelRenderer> model;
     std::unique_ptr<TModelRenderer> handOver;
-    // The modelview of the last frame drawn: a frame whose modelview differs is a moving one.
-    std::optional<TMatrix4> drawnModelview;
 
     // A frame at rest being drawn in parts into the back buffer; it shows once complete.
     bool partialFrame = false;

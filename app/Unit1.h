@@ -472,7 +472,6 @@ class TForm1 : public QWidget {
     void FinishHandOver();
     void DropHandOver();
     bool HandOverReady() const;
-    bool TakeViewMotion();
     void RenderViewTimed(TSceneView& view);
     bool BeginFrame(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox, TCamera** cameraRef,
                     TMyLight* light, TMyMaterial* material);
@@ -545,7 +544,6 @@ class TForm1 : public QWidget {
     bool useLevels_ = true;
     // The frame now drawn is one while the camera moves.
     bool modelMoving_ = false;
-    bool freshModel_ = false;
     // How both views draw the model.
     TModelDrawOptions modelOptions_;
     TUpAxis upChoice_ = 0;

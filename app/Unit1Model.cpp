@@ -353,7 +353,6 @@ void TForm1::FinishHandOver() {
         }
     }
     ChoosePointColouring(reloaded);
-    freshModel_ = true;
     progressDelay_->stop();
     loadProgress_->hide();
     if (notice_->isVisible()) {

@@ -44,7 +44,6 @@ void TForm1::FormPaint() {
     }
     skippedFrames_ = 0;
     lastPose_ = CurrentPose();
-    TakeViewMotion();
     // Whatever changed, a large model shows a level first and its full mesh once all rests,
     // drawn in parts; a picture taken, a pick and a frame without levels are of the full model.
     const bool whole = !useLevels_ || capturing_ || wholeFrame_;

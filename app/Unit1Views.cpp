@@ -322,29 +322,3 @@ QString TForm1::SaveViews() {
     std::fflush(stderr);
     return path;
 }
-
-// A frame that shows the scene from elsewhere than the frame before (a new point of rotation
-// alone moves nothing), or the first of a model just shown: a large model's level shows first,
-// the full mesh after it. Notes this frame's views for the next.
-bool TForm1::TakeViewMotion() {
-    bool moved = std::exchange(freshModel_, false);
-    for (TSceneView* view : Views()) {
-        const TCamera* camera = view->camera;
-        std::optional<TMatrix4> now;
-        if (camera != nullptr && camera->Valid) {
-            now = DrawingModelview(*camera);
-        }
-        const std::optional<TMatrix4>& before = view->drawnModelview;
-        if (now.has_value() != before.has_value()) {
-            moved = true;
-        } else if (now) {
-            for (std::size_t i = 0; i < 16; ++i) {
-                // Rounding of a point of rotation set in place is no motion.
-                moved = moved ||
-                        std::abs((*now)[i] - (*before)[i]) > 1e-9 * (1 + std::abs((*before)[i]));
-            }
-        }
-        view->drawnModelview = now;
-    }
-    return moved;
-}

@@ -76,7 +76,6 @@ class TModelBuffers {
     // Draw. True when all is drawn.
     bool DrawPart(const TModelDrawOptions& options, TModelDrawCursor& cursor,
                   const std::function<bool()>& enough) const;
-    bool Empty() const { return arrays_ == nullptr; }
     const TModelArrays* Arrays() const { return arrays_.get(); }
     std::size_t TriangleCount() const { return arrays_ != nullptr ? arrays_->triangles : 0; }
     std::size_t PointCount() const { return arrays_ != nullptr ? arrays_->points : 0; }
