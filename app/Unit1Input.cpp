@@ -68,7 +68,8 @@ bool TForm1::AnyCamera(const std::function<bool(TCamera&)>& handler) {
     return taken;
 }
 
-void TForm1::FormMouseDown(QObject*, TMouseButton button, TShiftState, int x, int y) {
+void TForm1::FormMouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+    NoteMeasurePress(sender, button, shift, x, y);
     ForEachCamera([&](TCamera& camera) { camera.HandleMouseDown(button, x, y); });
     if (button == TMouseButton::mbRight) {
         SetApplicationCursor(kCursorRotate);
@@ -77,12 +78,16 @@ void TForm1::FormMouseDown(QObject*, TMouseButton button, TShiftState, int x, in
     }
 }
 
-void TForm1::FormMouseUp(QObject*, TMouseButton button, TShiftState, int, int) {
+void TForm1::FormMouseUp(QObject* sender, TMouseButton button, TShiftState, int x, int y) {
     ForEachCamera([&](TCamera& camera) { camera.HandleMouseUp(button); });
     SetApplicationCursor(kCursorSelect);
+    FinishMeasureClick(sender, button, x, y);
 }
 
-void TForm1::FormMouseMove(QObject*, TShiftState, int x, int y) {
+void TForm1::FormMouseMove(QObject* sender, TShiftState, int x, int y) {
+    if (HoldForMeasureClick(sender, x, y)) {
+        return;
+    }
     if (AnyCamera([&](TCamera& camera) { return camera.HandleMouseMove(x, y); })) {
         RequestRender();
     }
@@ -158,7 +163,7 @@ bool TForm1::RunWindowCommand(int key) {
             ChooseModel();
             return true;
         case KeyEscape:
-            return CancelModelOpen();
+            return CancelModelOpen() || ClearMeasure();
         case KeyF5:
             return ReloadModel();
         case KeyF1:
@@ -170,6 +175,9 @@ bool TForm1::RunWindowCommand(int key) {
             return true;
         case KeyV:
             return CycleModelUp();
+        case KeyQ:
+            CycleSectionPlane();
+            return true;
         case KeyX:
             AutoRotateX = !AutoRotateX;
             return true;

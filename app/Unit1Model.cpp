@@ -342,6 +342,7 @@ void TForm1::FinishHandOver() {
     // A file read again keeps the axis the user turned it to.
     if (!reloaded) {
         modelOptions_.up = upChoice_ != 0 ? upChoice_ : model_->fileUp != 0 ? model_->fileUp : 2;
+        measure_.Clear();
     }
     freshModel_ = true;
     progressDelay_->stop();
@@ -414,6 +415,7 @@ const TModelRenderer* TForm1::ModelRenderer(int view) const {
 
 void TForm1::DrawModel(TCamera** cameraRef) {
     if (TModelRenderer* renderer = RendererOf(cameraRef)) {
+        const TSectionCut cut(SectionPlane(), *cameraRef);
         renderer->Draw(modelOptions_, modelMoving_);
     }
 }
@@ -500,7 +502,9 @@ QString TForm1::InfoText() const {
 }
 
 void TForm1::UpdateInfoLine() {
-    InfoLine->setText(InfoText());
+    // The measure first: the line cuts off what does not fit.
+    const QString measure = MeasureText(measure_);
+    InfoLine->setText(measure.isEmpty() ? InfoText() : measure + "  ·  " + InfoText());
     InfoLine->setVisible(model_ != nullptr);
 }
 

@@ -275,8 +275,12 @@ void TForm1::ContinuePartialFrame(TSceneView& view) {
     // Whatever ran in this context between the parts, the model draws as in one piece.
     UseClipPlanes(view.cameraRef, true);
     view.camera->ApplyView();
-    const bool done =
-        view.model->DrawFullPart(modelOptions_, [&] { return took.elapsed() >= partialFrameMs_; });
+    bool done = false;
+    {
+        const TSectionCut cut(SectionPlane(), view.camera);
+        done = view.model->DrawFullPart(modelOptions_,
+                                        [&] { return took.elapsed() >= partialFrameMs_; });
+    }
     if (!done) {
         glFinish();  // the part's pixels now, not in the next turn's time
         view.partialFrameMs += double(took.nsecsElapsed()) / 1e6;

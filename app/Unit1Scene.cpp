@@ -152,6 +152,7 @@ void TForm1::DrawSceneBeforeModel(TSkyBox* skyBox, TCamera** cameraRef) {
 }
 
 void TForm1::DrawSceneAfterModel(TMyFont* font, TCamera** cameraRef) {
+    DrawMeasureIn(font, cameraRef);
     const TCamera& camera = **cameraRef;
     const TVector3 p = camera.PointOfRotation;
     DrawAxisLabels(font, p, AxisLabels(false), cameraRef);

@@ -159,6 +159,9 @@ struct TModelDrawOptions {
     TModelDisplay display = TModelDisplay::Shaded;
     // The model's axis that shows up in the views (the model is turned about the origin).
     TUpAxis up = 2;
+    // While the model is cut open: its back faces in this colour, unlit and untextured, whatever
+    // its own colours, so that the cut reads.
+    std::optional<std::array<float, 4>> backColour;
 };
 
 // The turn that brings the axis `up` to +Y, as a column-major 4x4 matrix: a turn by right angles

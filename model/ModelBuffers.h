@@ -89,7 +89,8 @@ class TModelBuffers {
     GLuint TextureOf(const TModelMeshView& mesh) const;
     void BindArrays(const TModelMeshView& mesh, bool withColours) const;
     void DrawTriangles(const TModelMeshView& mesh, std::size_t first, std::size_t count) const;
-    void DrawSurface(const TModelMeshView& mesh, std::size_t first, std::size_t count) const;
+    void DrawSurface(const TModelMeshView& mesh, const TModelDrawOptions& options,
+                     std::size_t first, std::size_t count) const;
     void DrawPoints(const TModelMeshView& mesh, std::size_t first, std::size_t count) const;
     void DrawEdges(const TModelMeshView& mesh, bool alone, std::size_t first,
                    std::size_t count) const;
