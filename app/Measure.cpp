@@ -16,9 +16,9 @@ namespace {
 constexpr std::array<float, 4> kMeasureColour{1.0f, 0.8f, 0.0f, 1.0f};
 constexpr float kMeasureLineWidth = 2.0f;
 constexpr float kMeasurePointSize = 7.0f;
-// How far the start placement's eye is from the labels at the origin: the text beside the line
+// About how far the start placement's eye is from the labels: the text beside the line
 // shows as large as they do from there, however near or far the line is.
-constexpr double kLabelDistance = 67.0;
+constexpr double kLabelDistance = 55.0;
 // Above the line by about half a label's height.
 constexpr double kTextLift = 0.8;
 
