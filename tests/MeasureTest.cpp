@@ -80,6 +80,12 @@ class Measure : public ModelWindowTest {
         QCoreApplication::sendEvent(form.get(), &release);
     }
 
+    void ShiftKey(QEvent::Type type) {
+        QKeyEvent event(type, Qt::Key_Shift,
+                        type == QEvent::KeyPress ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &event);
+    }
+
     void Mouse(bool left, QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers,
                Qt::MouseButtons held) {
         QWindow* surface = ViewWindow(left ? form->DCLeft : form->DCRight);
@@ -298,14 +304,20 @@ TEST_F(Measure, ShiftDragStaysTheDragAndEscClears) {
     OpenBox();
     const QPoint from = form->Panel1->rect().center();
     const TMatrix4 start = form->CameraLeft->ViewMatrix->Matrix;
+    // Shift held as a user holds it: its key latches the drag's move along the screen axis.
+    ShiftKey(QEvent::KeyPress);
     Drag(from, {40, -25}, Qt::ShiftModifier);
+    ShiftKey(QEvent::KeyRelease);
     ASSERT_TRUE(Settled());
     const TMatrix4 shifted = form->CameraLeft->ViewMatrix->Matrix;
     EXPECT_TRUE(form->Measure().Empty());
     Key(Qt::Key_R);
     ASSERT_TRUE(Settled());
     EXPECT_MATRIX_NEAR(start, form->CameraLeft->ViewMatrix->Matrix);
+    // The drag as it was before measuring: the press without Shift holds nothing back.
+    ShiftKey(QEvent::KeyPress);
     Drag(from, {40, -25}, Qt::NoModifier);
+    ShiftKey(QEvent::KeyRelease);
     ASSERT_TRUE(Settled());
     EXPECT_MATRIX_NEAR(form->CameraLeft->ViewMatrix->Matrix, shifted);
     EXPECT_NE(shifted, start);
