@@ -431,6 +431,42 @@ TEST_F(Measure, TheSectionPlaneCutsTheModelAloneAndFollowsThePointOfRotation) {
     EXPECT_TRUE(Grey(At(cut, true)));
 }
 
+// A cloud has no back faces: its points on the cut side are simply gone.
+TEST_F(Measure, TheSectionPlaneCutsAPointCloud) {
+    QByteArray xyz;
+    for (int i = -20; i <= 20; ++i) {
+        for (int j = -10; j <= 10; ++j) {
+            xyz += QByteArray::number(i * 0.05) + ' ' + QByteArray::number(j * 0.05) + " 0\n";
+        }
+    }
+    ASSERT_TRUE(Open(Write("grid.xyz", xyz))) << lastReason.toStdString();
+    form->FontLeft->SetEnabled(false);
+    ASSERT_TRUE(Settled());
+    // The columns of the points beyond x = 2 and below x = -2: +X shows to the left.
+    const double plus = Shown({2, 0, 0}).x();
+    const double minus = Shown({-2, 0, 0}).x();
+    ASSERT_LT(plus, minus);
+    const auto count = [&](bool positive) {
+        const FrontBuffer view(form->DCLeft, form->RCLeft);
+        int points = 0;
+        for (int y = 0; y < view.Height(); ++y) {
+            for (int x = 0; x < view.Width(); ++x) {
+                const bool side = positive ? x + 0.5 < plus : x + 0.5 > minus;
+                points += side && Grey(view.At(x, y)) ? 1 : 0;
+            }
+        }
+        return points;
+    };
+    const int positive = count(true);
+    const int negative = count(false);
+    EXPECT_GT(positive, 200);
+    EXPECT_GT(negative, 200);
+    Key(Qt::Key_Q);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(count(true), 0);
+    EXPECT_EQ(count(false), negative);
+}
+
 TEST(MeasureText, FourSignificantDigitsWithTheLanguagesDecimalSign) {
     const struct {
         double value;
