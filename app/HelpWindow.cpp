@@ -31,6 +31,10 @@ const THelpEntry kEntries[] = {
      QT_TRANSLATE_NOOP("THelpWindow",
                        "diesen Punkt zum Drehpunkt machen; das Bild bleibt (auf dem Himmel: "
                        "nichts)")},
+    {QT_TRANSLATE_NOOP("THelpWindow", "Shift + Klick links auf Gezeichnetes"),
+     QT_TRANSLATE_NOOP("THelpWindow",
+                       "mit einem Modell: messen; zwei Punkte geben den Abstand in den Einheiten "
+                       "der Datei, ein dritter beginnt neu (Shift + Ziehen bewegt wie Ziehen)")},
     {QT_TRANSLATE_NOOP("THelpWindow", "Alt oder Strg gedrückt"),
      QT_TRANSLATE_NOOP("THelpWindow",
                        "sechzigfache Schritte beim Bewegen und Drehen, größere beim Zoomen")},
@@ -48,7 +52,8 @@ const THelpEntry kEntries[] = {
                             "das Modell (sonst den Würfel) einpassen, die Blickrichtung bleibt")},
     {"O", QT_TRANSLATE_NOOP("THelpWindow",
                             "Modelldatei öffnen (auch: eine Datei auf das Fenster ziehen)")},
-    {"Esc", QT_TRANSLATE_NOOP("THelpWindow", "das Lesen eines Modells abbrechen")},
+    {"Esc", QT_TRANSLATE_NOOP("THelpWindow",
+                              "das Lesen eines Modells abbrechen, sonst die Messung löschen")},
     {"F5", QT_TRANSLATE_NOOP("THelpWindow",
                              "Modelldatei neu lesen, die Kameras bleiben; eine auf der Platte "
                              "geänderte Datei wird von selbst neu gelesen")},
@@ -71,6 +76,9 @@ const THelpEntry kEntries[] = {
                             "Punktwolke: Farben der Datei, nach Intensität, Höhe, Klasse")},
     {"E", QT_TRANSLATE_NOOP("THelpWindow", "Punktwolke: Eye-Dome-Beleuchtung ein/aus")},
     {"+, -", QT_TRANSLATE_NOOP("THelpWindow", "Punktwolke: Punkte größer, kleiner")},
+    {"Q", QT_TRANSLATE_NOOP("THelpWindow",
+                            "Schnitt durch den Drehpunkt: aus, quer zu X, Y, Z, zur Kamera "
+                            "gewandt (der Reihe nach)")},
     {"S", QT_TRANSLATE_NOOP("THelpWindow",
                             "beide Ansichten nebeneinander als PNG im Bilderordner speichern")},
     {"D", QT_TRANSLATE_NOOP("THelpWindow", "automatische Drehung ein/aus")},

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "app/CameraPlacement.h"
+#include "app/Measure.h"
 #include "app/SceneView.h"
+#include "app/SectionPlane.h"
 #include "app/ViewModes.h"
 #include "camera/Camera.h"
 #include "camera/Util.h"
@@ -266,6 +268,19 @@ class TForm1 : public QWidget {
     // The standard views' keys and 5, from the key event itself: Ctrl and the keypad are
     // folded away by the key mapping. True when the key was one of them.
     bool StandardViewKey(const QKeyEvent& event);
+    // Shift+click: the scene point drawn at (x, y) of a panel becomes the measure's next point;
+    // two make a measure, a third starts a new one. True when something was drawn there; without
+    // a model nothing is measured.
+    bool PickMeasurePoint(TPanel* panel, int x, int y);
+    // Esc: false when no measure was shown.
+    bool ClearMeasure();
+    const TMeasure& Measure() const { return measure_; }
+    // Where the shown model's file coordinates show in the scene (as it is turned now).
+    TModelPlacement ShownModelPlacement() const;
+    // Key Q: the plane that cuts the model open, in turn; without a model a notice says that
+    // there is nothing to cut.
+    void CycleSectionPlane();
+    TSectionMode SectionMode() const { return sectionMode_; }
 
     // Controls.
     TPanel* Panel1 = nullptr;
@@ -489,6 +504,12 @@ class TForm1 : public QWidget {
     std::optional<TModelBounds> ShownModelBounds() const;
     void UpdateTitle();
     void UpdateInfoLine();
+    void NoteMeasurePress(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    bool HoldForMeasureClick(QObject* sender, int x, int y);
+    void FinishMeasureClick(QObject* sender, TMouseButton button, int x, int y);
+    void DrawMeasureIn(TMyFont* font, TCamera** cameraRef);
+    // The section plane both views cut the model with, from the left camera.
+    std::optional<TPlane> SectionPlane() const;
     void PlaceLoadProgress();
     void SettingsChanged();
     void LayoutHelp();
@@ -564,4 +585,7 @@ class TForm1 : public QWidget {
     bool rememberSettings_ = false;
     bool orthographic_ = false;
     std::optional<TViewSide> startView_;
+    TMeasure measure_;
+    TShiftClick shiftClick_;
+    TSectionMode sectionMode_ = TSectionMode::Off;
 };

@@ -68,7 +68,8 @@ bool TForm1::AnyCamera(const std::function<bool(TCamera&)>& handler) {
     return taken;
 }
 
-void TForm1::FormMouseDown(QObject*, TMouseButton pressed, TShiftState, int x, int y) {
+void TForm1::FormMouseDown(QObject* sender, TMouseButton pressed, TShiftState shift, int x, int y) {
+    NoteMeasurePress(sender, pressed, shift, x, y);
     const TMouseButton button = MappedButton(pressed);
     ForEachCamera([&](TCamera& camera) { camera.HandleMouseDown(button, x, y); });
     if (button == TMouseButton::mbRight) {
@@ -78,13 +79,17 @@ void TForm1::FormMouseDown(QObject*, TMouseButton pressed, TShiftState, int x, i
     }
 }
 
-void TForm1::FormMouseUp(QObject*, TMouseButton released, TShiftState, int, int) {
+void TForm1::FormMouseUp(QObject* sender, TMouseButton released, TShiftState, int x, int y) {
     const TMouseButton button = MappedButton(released);
     ForEachCamera([&](TCamera& camera) { camera.HandleMouseUp(button); });
     SetApplicationCursor(kCursorSelect);
+    FinishMeasureClick(sender, released, x, y);
 }
 
-void TForm1::FormMouseMove(QObject*, TShiftState, int x, int y) {
+void TForm1::FormMouseMove(QObject* sender, TShiftState, int x, int y) {
+    if (HoldForMeasureClick(sender, x, y)) {
+        return;
+    }
     if (AnyCamera([&](TCamera& camera) { return camera.HandleMouseMove(x, y); })) {
         RequestRender();
     }
@@ -162,7 +167,7 @@ bool TForm1::RunWindowCommand(int key) {
             ChooseModel();
             return true;
         case KeyEscape:
-            return CancelModelOpen();
+            return CancelModelOpen() || ClearMeasure();
         case KeyF5:
             return ReloadModel();
         case KeyF1:
@@ -174,6 +179,9 @@ bool TForm1::RunWindowCommand(int key) {
             return true;
         case KeyV:
             return CycleModelUp();
+        case KeyQ:
+            CycleSectionPlane();
+            return true;
         case KeyX:
             AutoRotateX = !AutoRotateX;
             return true;

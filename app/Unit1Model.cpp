@@ -351,6 +351,7 @@ void TForm1::FinishHandOver() {
         if (startView_) {
             ShowSide(*startView_);
         }
+        measure_.Clear();
     }
     ChoosePointColouring(reloaded);
     progressDelay_->stop();
@@ -424,6 +425,7 @@ const TModelRenderer* TForm1::ModelRenderer(int view) const {
 
 void TForm1::DrawModel(TCamera** cameraRef) {
     if (TModelRenderer* renderer = RendererOf(cameraRef)) {
+        const TSectionCut cut(SectionPlane(), *cameraRef);
         renderer->Draw(modelOptions_, modelMoving_);
     }
 }
@@ -526,7 +528,9 @@ QString TForm1::InfoText() const {
 }
 
 void TForm1::UpdateInfoLine() {
-    InfoLine->setText(InfoText());
+    // The measure first: the line cuts off what does not fit.
+    const QString measure = MeasureText(measure_);
+    InfoLine->setText(measure.isEmpty() ? InfoText() : measure + "  ·  " + InfoText());
     InfoLine->setVisible(model_ != nullptr);
 }
 

@@ -273,8 +273,12 @@ void TForm1::ContinuePartialFrame(TSceneView& view) {
     // Whatever ran in this context between the parts, the model draws as in one piece.
     UseClipPlanes(view.cameraRef, true);
     view.camera->ApplyView();
-    const bool done =
-        view.model->DrawFullPart(modelOptions_, [&] { return took.elapsed() >= partialFrameMs_; });
+    bool done = false;
+    {
+        const TSectionCut cut(SectionPlane(), view.camera);
+        done = view.model->DrawFullPart(modelOptions_,
+                                        [&] { return took.elapsed() >= partialFrameMs_; });
+    }
     if (!done) {
         // The part goes to the rasteriser's threads, which go on with it while the event loop
         // turns; waiting for them here would leave them idle while the next part is prepared.

@@ -163,6 +163,7 @@ void TForm1::DrawSceneAfterModel(TMyFont* font, TCamera** cameraRef) {
     if (ShowsUnlitPoints() && view.eyeDome != nullptr) {
         view.eyeDome->Shade();
     }
+    DrawMeasureIn(font, cameraRef);
     if (SceneHidden()) {
         return;
     }

@@ -67,12 +67,16 @@ void TForm1::PlaceCameras(const TCameraPlacement& placement) {
     RequestRender();
 }
 
-void TForm1::PanelDoubleClick(QObject* sender, TMouseButton button, TShiftState, int x, int y) {
+void TForm1::PanelDoubleClick(QObject* sender, TMouseButton button, TShiftState shift, int x,
+                              int y) {
     if (button != TMouseButton::mbLeft) {
         return;
     }
     // The second press started a drag; it must not move the placement just picked.
     ForEachCamera([](TCamera& camera) { camera.CancelDrag(); });
+    if ((shift & ssShift) != 0 && ModelShown()) {
+        return;  // two Shift+clicks measure, however fast
+    }
     if (auto* panel = qobject_cast<TPanel*>(sender)) {
         PickPointOfRotation(panel, x, y);
     }

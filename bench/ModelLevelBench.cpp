@@ -31,6 +31,7 @@
 #include "model/ModelImport.h"
 #include "model/ModelLevels.h"
 #include "model/ModelRenderer.h"
+#include "platform/Panel.h"
 #include "platform/TestHooks.h"
 
 namespace {
@@ -170,6 +171,46 @@ static void BM_ModelFrameLook(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelFrameLook)
     ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// The same frame of the 1 M sphere with the model cut open (Q: across X through the point of
+// rotation, back faces coloured), with a measure shown (line, points and its 3D text), and with
+// both: next to BM_ModelStillFrame/0, each may cost at most 5 %.
+static void BM_ModelStillFrameCutOrMeasured(benchmark::State& state) {
+    const bool cut = state.range(0) != 1;
+    const bool measured = state.range(0) != 0;
+    state.SetLabel(std::string(kSizeNames[0]) + (cut ? " cut" : "") +
+                   (measured ? " measured" : ""));
+    TForm1& form = ShownForm();
+    if (!FormWithSphere(form, 0)) {
+        state.SkipWithError("the model did not open");
+        return;
+    }
+    if (cut) {
+        form.CycleSectionPlane();
+    }
+    if (measured) {
+        const QPoint centre = form.Panel1->rect().center();
+        form.PickMeasurePoint(form.Panel1, centre.x() - 40, centre.y() - 20);
+        form.PickMeasurePoint(form.Panel1, centre.x() + 40, centre.y() + 20);
+        if (!form.Measure().Complete()) {
+            state.SkipWithError("nothing to measure at the views' centre");
+        }
+    }
+    form.DrawWholeFrame();
+    for (auto _ : state) {
+        form.DrawWholeFrame();
+    }
+    state.counters["triangles_per_view"] = double(form.ModelRenderer(0)->DrawnTriangles());
+    while (form.SectionMode() != TSectionMode::Off) {
+        form.CycleSectionPlane();
+    }
+    form.ClearMeasure();
+}
+BENCHMARK(BM_ModelStillFrameCutOrMeasured)
+    ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

@@ -185,6 +185,9 @@ struct TModelDrawOptions {
     float pointSize = 2.0f;
     // Colours in place of the clouds' own (model/PointColours.h), or null.
     std::shared_ptr<const TPointColours> pointColours;
+    // While the model is cut open: its back faces in this colour, unlit and untextured, whatever
+    // its own colours, so that the cut reads.
+    std::optional<std::array<float, 4>> backColour;
 };
 
 // The turn that brings the axis `up` to +Y, as a column-major 4x4 matrix: a turn by right angles

@@ -36,6 +36,15 @@ std::array<float, 4> Scaled(const std::array<float, 4>& colour, float share) {
     return {colour[0] * share, colour[1] * share, colour[2] * share, colour[3]};
 }
 
+// Lit on both faces, the back faces take the back material: the colour alone, as emission.
+void MarkBackFaces(const std::array<float, 4>& colour) {
+    const std::array<float, 4> black{0, 0, 0, 1};
+    glMaterialfv(GL_BACK, GL_AMBIENT, black.data());
+    glMaterialfv(GL_BACK, GL_DIFFUSE, black.data());
+    glMaterialfv(GL_BACK, GL_SPECULAR, black.data());
+    glMaterialfv(GL_BACK, GL_EMISSION, colour.data());
+}
+
 std::shared_ptr<const TModelArrays> ArraysOf(const TModelView& model,
                                              std::shared_ptr<const void> keepAlive) {
     auto arrays = std::make_shared<TModelArrays>();
@@ -206,7 +215,7 @@ bool TModelBuffers::DrawPart(const TModelDrawOptions& options, TModelDrawCursor&
             DrawPoints(WithPointColours(mesh, options, cursor.mesh), options.pointSize,
                        cursor.triangle, count);
         } else if (cursor.pass == 0) {
-            DrawSurface(mesh, cursor.triangle, count);
+            DrawSurface(mesh, options, cursor.triangle, count);
         } else {
             DrawEdges(mesh, options.display == TModelDisplay::Wireframe, cursor.triangle, count);
         }
@@ -242,8 +251,8 @@ void TModelBuffers::DrawTriangles(const TModelMeshView& mesh, std::size_t first,
                    mesh.indices.data() + first * 3);
 }
 
-void TModelBuffers::DrawSurface(const TModelMeshView& mesh, std::size_t first,
-                                std::size_t count) const {
+void TModelBuffers::DrawSurface(const TModelMeshView& mesh, const TModelDrawOptions& options,
+                                std::size_t first, std::size_t count) const {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     // The mesh's own material; vertex colours, where it has them, give the diffuse colour.
     const std::array<float, 4> ambient = Scaled(mesh.colour, kAmbientShare);
@@ -256,10 +265,13 @@ void TModelBuffers::DrawSurface(const TModelMeshView& mesh, std::size_t first,
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess);
     const std::array<float, 4> black{0, 0, 0, 1};
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black.data());
+    if (options.backColour) {
+        MarkBackFaces(*options.backColour);
+    }
     // Unlit (the light switched off), the colour shows as it is.
     glColor4fv(mesh.colour.data());
     if (!mesh.colours.empty()) {
-        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+        glColorMaterial(options.backColour ? GL_FRONT : GL_FRONT_AND_BACK, GL_DIFFUSE);
         glEnable(GL_COLOR_MATERIAL);
     }
     BindArrays(mesh, true);
@@ -273,6 +285,14 @@ void TModelBuffers::DrawSurface(const TModelMeshView& mesh, std::size_t first,
     } else {
         glDisable(GL_TEXTURE_2D);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    if (texture != 0 && options.backColour) {
+        // The texture would tint the back faces: they take a pass of their own without it.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        DrawTriangles(mesh, first, count);
+        glCullFace(GL_FRONT);
+        glDisable(GL_TEXTURE_2D);
     }
     DrawTriangles(mesh, first, count);
     glDisable(GL_COLOR_MATERIAL);

@@ -91,7 +91,8 @@ class TModelBuffers {
     GLuint TextureOf(const TModelMeshView& mesh) const;
     void BindArrays(const TModelMeshView& mesh, bool withColours) const;
     void DrawTriangles(const TModelMeshView& mesh, std::size_t first, std::size_t count) const;
-    void DrawSurface(const TModelMeshView& mesh, std::size_t first, std::size_t count) const;
+    void DrawSurface(const TModelMeshView& mesh, const TModelDrawOptions& options,
+                     std::size_t first, std::size_t count) const;
     static TModelMeshView WithPointColours(const TModelMeshView& mesh,
                                            const TModelDrawOptions& options, std::size_t index);
     void DrawPoints(const TModelMeshView& mesh, float size, std::size_t first,

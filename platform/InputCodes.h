@@ -42,6 +42,7 @@ constexpr int KeyL = 76;
 constexpr int KeyM = 77;
 constexpr int KeyO = 79;
 constexpr int KeyP = 80;
+constexpr int KeyQ = 81;  // "Querschnitt"
 constexpr int KeyR = 82;
 constexpr int KeyS = 83;
 constexpr int KeyU = 85;

@@ -290,7 +290,8 @@ void TMyFont::FreeLists() {
     built_ = {};
 }
 
-void TMyFont::DrawText(const char* text, const TVector3& position, TCamera** cameraRef) {
+void TMyFont::DrawText(const char* text, const TVector3& position, TCamera** cameraRef,
+                       double size) {
     if (!enabled_ || text == nullptr) {
         return;
     }
@@ -309,7 +310,7 @@ void TMyFont::DrawText(const char* text, const TVector3& position, TCamera** cam
     glTranslated(position.x, position.y, position.z);
     camera->ApplyInverseRotation();
     glColor4fv(color_.data());
-    const double scale = fontSize_ / 10.0;
+    const double scale = fontSize_ / 10.0 * size;
     glScaled(scale, scale, scale);
     glCallLists(GLsizei(std::strlen(text)), GL_UNSIGNED_BYTE, text);
     // Mesa (22.3) loses glPopAttrib's restore of the colour when a matrix call followed

@@ -64,8 +64,10 @@ class TMyFont : public QObject {
     void BuildPendingGlyph();
     void FreeLists();
     // Draws the label with its baseline starting at position, facing the viewer of the camera
-    // that cameraRef points to. text is a zero-terminated string of Windows-1252 bytes.
-    void DrawText(const char* text, const TVector3& position, TCamera** cameraRef);
+    // that cameraRef points to. text is a zero-terminated string of Windows-1252 bytes. `size`
+    // scales the font's size.
+    void DrawText(const char* text, const TVector3& position, TCamera** cameraRef,
+                  double size = 1.0);
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool on) { enabled_ = on; }

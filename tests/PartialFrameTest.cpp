@@ -98,6 +98,29 @@ TEST_F(PartialFrames, MakeTheFrameDrawnInOnePiece) {
     }
 }
 
+// Cut open by Q's plane, facing the camera, the frame drawn in parts is cut as the frame in one
+// piece: each part sets the plane again, whatever ran in the context between the parts.
+TEST_F(PartialFrames, CutOpenTheyMakeTheFrameDrawnInOnePiece) {
+    while (form->SectionMode() != TSectionMode::FacingCamera) {
+        form->CycleSectionPlane();
+    }
+    Turn();
+    EXPECT_GT(Rest(), 4);
+    const FrontBuffer parts[] = {Shown(0), Shown(1)};
+    form->UseModelLevels(false);
+    form->FormPaint();
+    for (int view = 0; view < 2; ++view) {
+        EXPECT_EQ(DifferentPixels(parts[view], Shown(view)), 0) << "view " << view;
+    }
+    // And cut they were.
+    form->CycleSectionPlane();
+    form->FormPaint();
+    form->UseModelLevels(true);
+    for (int view = 0; view < 2; ++view) {
+        EXPECT_GT(DifferentPixels(parts[view], Shown(view)), 1000) << "view " << view;
+    }
+}
+
 // While a frame at rest is being drawn, each view shows the frame before it or the complete
 // new one, never a part.
 TEST_F(PartialFrames, OnlyCompleteFramesShow) {

@@ -789,10 +789,6 @@
         <translation>read the model file again, keeping the cameras; a file changed on disk is read again by itself</translation>
     </message>
     <message>
-        <source>das Lesen eines Modells abbrechen</source>
-        <translation>stop reading a model</translation>
-    </message>
-    <message>
         <source>Modell schattiert, schattiert mit Kanten, als Drahtgitter</source>
         <translation>the model shaded, shaded with edges, as a wireframe</translation>
     </message>
@@ -863,6 +859,34 @@
     <message>
         <source>Punktwolke: Punkte größer, kleiner</source>
         <translation>Point cloud: larger, smaller points</translation>
+    </message>
+    <message>
+        <source>Shift + Klick links auf Gezeichnetes</source>
+        <translation>Shift + left click on anything drawn</translation>
+    </message>
+    <message>
+        <source>mit einem Modell: messen; zwei Punkte geben den Abstand in den Einheiten der Datei, ein dritter beginnt neu (Shift + Ziehen bewegt wie Ziehen)</source>
+        <translation>with a model: measure; two points give their distance in the file&apos;s units, a third starts anew (Shift + drag moves as a drag does)</translation>
+    </message>
+    <message>
+        <source>das Lesen eines Modells abbrechen, sonst die Messung löschen</source>
+        <translation>stop reading a model, else clear the measure</translation>
+    </message>
+    <message>
+        <source>Schnitt durch den Drehpunkt: aus, quer zu X, Y, Z, zur Kamera gewandt (der Reihe nach)</source>
+        <translation>cut the model open through the point of rotation: off, across X, Y, Z, facing the camera (in turn)</translation>
+    </message>
+</context>
+<context>
+    <name>TMeasure</name>
+    <message>
+        <source>,</source>
+        <comment>decimal sign</comment>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>Abstand %1 (dx %2, dy %3, dz %4)</source>
+        <translation>Distance %1 (dx %2, dy %3, dz %4)</translation>
     </message>
 </context>
 <context>
@@ -1020,6 +1044,33 @@
     <message>
         <source>Ein</source>
         <translation>On</translation>
+    </message>
+</context>
+<context>
+    <name>TSectionPlane</name>
+    <message>
+        <source>Schnitt aus</source>
+        <translation>Section off</translation>
+    </message>
+    <message>
+        <source>Schnitt quer zu X</source>
+        <translation>Section across X</translation>
+    </message>
+    <message>
+        <source>Schnitt quer zu Y</source>
+        <translation>Section across Y</translation>
+    </message>
+    <message>
+        <source>Schnitt quer zu Z</source>
+        <translation>Section across Z</translation>
+    </message>
+    <message>
+        <source>Schnitt zur Kamera gewandt</source>
+        <translation>Section facing the camera</translation>
+    </message>
+    <message>
+        <source>kein Modell zum Schneiden</source>
+        <translation>no model to cut</translation>
     </message>
 </context>
 </TS>
