@@ -21,6 +21,7 @@
 #include "dialogs/CameraProperties.h"
 #include "lighting/MyLight.h"
 #include "lighting/MyMaterial.h"
+#include "model/EyeDome.h"
 #include "model/ModelLevels.h"
 #include "model/ModelLoader.h"
 #include "model/ModelRenderer.h"
@@ -550,8 +551,10 @@ void TForm1::FormDestroy() {
     // A view's font lists and sky box textures belong to its own context: free them there.
     MakeCurrentIfBuilt(DCLeft, RCLeft);
     delete std::exchange(FontLeft, nullptr);
+    ViewLeft.eyeDome.reset();
     MakeCurrentIfBuilt(DCRight, RCRight);
     delete std::exchange(FontRight, nullptr);
+    ViewRight.eyeDome.reset();
     MakeCurrentIfBuilt(DCLeft, RCLeft);
     delete std::exchange(SkyBoxLeft, nullptr);
     MakeCurrentIfBuilt(DCRight, RCRight);

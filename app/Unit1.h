@@ -419,6 +419,7 @@ class TForm1 : public QWidget {
     // The first colouring of a newly opened model; a reloaded one keeps its own where it can.
     void ChoosePointColouring(bool reloaded);
     bool ShowsUnlitPoints() const;
+    void WarmUpEyeDome(const QString& path);
     TSceneView& ViewOfCamera(TCamera** cameraRef);
     void CreateControls();
     QLabel* AddLabel(const QString& text, QRect designed, int anchors);

@@ -23,6 +23,7 @@
 #include "model/ModelLevels.h"
 #include "model/ModelLoader.h"
 #include "model/ModelRenderer.h"
+#include "model/PointCloud.h"
 #include "platform/Drops.h"
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
@@ -183,6 +184,7 @@ void TForm1::ShowModeNotice(const QString& text) {
 void TForm1::OpenModel(const QString& path) {
     DropHandOver();
     modelLoader_->Open(path);
+    WarmUpEyeDome(path);
     loadProgress_->hide();
     progressDelay_->start(kProgressDelayMs);
 }
@@ -397,13 +399,29 @@ void TForm1::ReportModelFailure(const QString& path, const QString& reason) {
     }
 }
 
+// While a file that may be a cloud is read, each view makes its eye-dome shader's code: made at
+// the cloud's first frame, it would hold up the window for a moment.
+void TForm1::WarmUpEyeDome(const QString& path) {
+    const std::string extension = "." + QFileInfo(path).suffix().toLower().toStdString();
+    if (!IsPointCloudExtension(extension) && extension != ".ply") {
+        return;
+    }
+    for (TSceneView* view : Views()) {
+        if (view->eyeDome != nullptr || view->partialFrame || view->rc == nullptr ||
+            !MakeCurrent(view->dc, view->rc)) {
+            continue;
+        }
+        view->eyeDome = std::make_unique<TEyeDome>();
+        view->eyeDome->WarmUp();
+    }
+}
+
 void TForm1::FreeModelBuffers() {
     for (TSceneView* view : Views()) {
         AbandonPartialFrame(*view);
-        if (view->model != nullptr || view->eyeDome != nullptr) {
+        if (view->model != nullptr) {
             MakeCurrentIfBuilt(view->dc, view->rc);
             view->model.reset();
-            view->eyeDome.reset();
         }
     }
 }

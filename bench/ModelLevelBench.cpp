@@ -332,6 +332,8 @@ static void BM_ModelOpenToPicture(benchmark::State& state) {
     double longestStall = 0;
     for (auto _ : state) {
         QSignalSpy opened(&form, &TForm1::ModelOpened);
+        // Counted before the open: the first frame may come within the wait for the open.
+        const std::uint64_t frames = form.FramesShown();
         QElapsedTimer took;
         took.start();
         QElapsedTimer sinceTick;
@@ -349,7 +351,6 @@ static void BM_ModelOpenToPicture(benchmark::State& state) {
             state.SkipWithError("the model did not open");
             return;
         }
-        const std::uint64_t frames = form.FramesShown();
         Wait([&] { return form.FramesShown() > frames; });
         firstPicture = double(took.nsecsElapsed()) / 1e9;
         ticks.stop();

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -199,6 +200,10 @@ void ForgetModel(TForm1& form) {
 
 }  // namespace
 
+int WriteTerrainCloud(const char* points, const char* path) {
+    return WriteCloud(QString::fromLocal8Bit(path), std::atoll(points), false) ? 0 : 1;
+}
+
 // The import child alone (read, shuffle, answer written), whole process, beside CloudCompare's
 // whole-process open of the same binary PLY.
 static void BM_CloudImportBesideCloudCompare(benchmark::State& state) {
@@ -261,6 +266,8 @@ static void BM_CloudOpenToPicture(benchmark::State& state) {
         before = WindowAndChildrenMb();
         peak = before;
         QSignalSpy opened(&form, &TForm1::ModelOpened);
+        // Counted before the open: the first frame may come within the wait for the open.
+        const std::uint64_t frames = form.FramesShown();
         QElapsedTimer took;
         took.start();
         QElapsedTimer sinceTick;
@@ -283,8 +290,7 @@ static void BM_CloudOpenToPicture(benchmark::State& state) {
             state.SkipWithError("the cloud did not open");
             return;
         }
-        const std::uint64_t frames = form.FramesShown();
-        Wait([&] { return form.FramesShown() > frames && !form.RenderPending(); });
+        Wait([&] { return form.FramesShown() > frames; });
         firstPicture = double(took.nsecsElapsed()) / 1e9;
         Wait([&] { return WholeCloudShown(form); });
         whole = double(took.nsecsElapsed()) / 1e9;

@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--write-bumpy-sphere") == 0) {
         return WriteBumpySphereStl(argv[2], argv[3]);
     }
+    if (argc == 4 && std::strcmp(argv[1], "--write-cloud") == 0) {
+        return WriteTerrainCloud(argv[2], argv[3]);
+    }
     // Settings of its own, none of the user's read or written.
     const QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());

@@ -12,8 +12,9 @@ namespace {
 // distance, averaged over the eight neighbours.
 constexpr float kStrength = 300.0f / 8.0f;
 
-// Shades what the model added (nearer than the scene kept before it) and the empty sky, whose
-// pixels beside the model give its outline.
+// Shades what the model added (nearer than the scene kept before it). The empty sky beside the
+// model would give it an outline, but every sky pixel would then look at its neighbours, the
+// larger part of most frames: too dear for a software renderer.
 constexpr const char* kFragmentShader = R"(#version 120
 uniform sampler2D frameDepth;
 uniform sampler2D sceneDepth;
@@ -39,7 +40,7 @@ void main() {
     vec2 at = gl_TexCoord[0].xy;
     float depth = texture2D(frameDepth, at).r;
     float scene = texture2D(sceneDepth, at).r;
-    if (!(depth < scene || scene >= 1.0)) {
+    if (!(depth < scene)) {
         discard;
     }
     float here = log2(max(Distance(depth), 1e-6));
@@ -210,6 +211,15 @@ void TEyeDome::KeepSceneDepth() {
     if (sceneKept_) {
         CopyDepth(sceneDepth_);
     }
+}
+
+void TEyeDome::WarmUp() {
+    const std::array<GLint, 4> viewport = Viewport();
+    glViewport(viewport[0], viewport[1], 1, 1);
+    KeepSceneDepth();
+    // Nothing is nearer than the scene there: the pixel keeps its colour.
+    Shade();
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 bool TEyeDome::Shade() {

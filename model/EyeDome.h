@@ -14,11 +14,15 @@ class TEyeDome {
     ~TEyeDome();
 
     // Keeps the depth of the scene drawn so far (before the model): only what the model adds
-    // is shaded, and the empty sky around it.
+    // is shaded.
     void KeepSceneDepth();
     // Darkens the colour buffer where the model was drawn since KeepSceneDepth. False when the
     // driver has no shaders for it: the frame stays as drawn.
     bool Shade();
+    // The driver makes its shader code at the first draw, which takes a moment: a draw of one
+    // pixel, with the context current and nothing else being drawn, does it beforehand. The
+    // pixel is left as it was.
+    void WarmUp();
     // Of the last Shade: false when the driver refused the shader.
     bool Usable() const { return !failed_; }
 

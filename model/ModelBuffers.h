@@ -50,7 +50,7 @@ class TModelBuffers {
   public:
     // The triangles of one draw call of a frame drawn in parts; of a cloud, the points.
     static constexpr std::size_t kPartTriangles = 32768;
-    static constexpr std::size_t kPartPoints = 131072;
+    static constexpr std::size_t kPartPoints = 32768;
 
     TModelBuffers() = default;
     TModelBuffers(const TModelBuffers&) = delete;
