@@ -47,7 +47,8 @@ QString BumpySphereStl(int triangles);
 // `--write-bumpy-sphere TRIANGLES PATH`: that process's work; its exit status.
 int WriteBumpySphereStl(const char* triangles, const char* path);
 
-// `--write-cloud POINTS PATH`: a noisy terrain with colours as binary PLY; its exit status.
+// `--write-cloud POINTS PATH`: a noisy terrain with colours as binary PLY (as XYZ text where
+// PATH ends in .xyz); its exit status.
 int WriteTerrainCloud(const char* points, const char* path);
 
 // Draws the model's full mesh alone in both views of the window, once an iteration: the floor of

@@ -201,7 +201,8 @@ void ForgetModel(TForm1& form) {
 }  // namespace
 
 int WriteTerrainCloud(const char* points, const char* path) {
-    return WriteCloud(QString::fromLocal8Bit(path), std::atoll(points), false) ? 0 : 1;
+    const QString file = QString::fromLocal8Bit(path);
+    return WriteCloud(file, std::atoll(points), file.endsWith(".xyz")) ? 0 : 1;
 }
 
 // The import child alone (read, shuffle, answer written), whole process, beside CloudCompare's

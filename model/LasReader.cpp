@@ -111,7 +111,7 @@ std::optional<TPointCloud> ReadLasPoints(std::span<const char> bytes, TPointRead
     const char* records = bytes.data() + header->pointStart;
     const TFormat& format = header->format;
     TPointCollector collector(layout);
-    TPointCloud cloud = collector.Collect(count, [&](std::size_t i, TPoint& point) {
+    TPointCloud cloud = collector.CollectEach(count, [&](std::size_t i, TPoint& point) {
         const std::span<const char> record(records + i * header->recordSize, header->recordSize);
         for (std::size_t axis = 0; axis < 3; ++axis) {
             point.xyz[axis] =

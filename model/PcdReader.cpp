@@ -317,7 +317,7 @@ std::optional<TPointCloud> ReadBinary(std::span<const char> body, const TPcdHead
     const std::size_t count =
         std::size_t(std::min<std::uint64_t>(header.points, body.size() / record));
     TPointCollector collector(LayoutOf(header));
-    TPointCloud cloud = collector.Collect(count, [&](std::size_t i, TPoint& point) {
+    TPointCloud cloud = collector.CollectEach(count, [&](std::size_t i, TPoint& point) {
         const char* at = body.data() + i * record;
         for (const TField& field : header.fields) {
             Assign(point, field, at + field.offset);
@@ -362,7 +362,7 @@ std::optional<TPointCloud> ReadCompressed(std::span<const char> body, const TPcd
         starts.push_back(std::size_t(header.points) * field.offset);
     }
     TPointCollector collector(LayoutOf(header));
-    return collector.Collect(std::size_t(header.points), [&](std::size_t i, TPoint& point) {
+    return collector.CollectEach(std::size_t(header.points), [&](std::size_t i, TPoint& point) {
         for (std::size_t f = 0; f < header.fields.size(); ++f) {
             const TField& field = header.fields[f];
             if (field.role != TRole::None) {

@@ -373,7 +373,7 @@ std::optional<TPointCloud> ReadBinary(std::span<const char> body, const TPlyHead
     const bool big = header.format == TPlyFormat::Big;
     const char* records = body.data() + start;
     TPointCollector collector(LayoutOf(*vertex));
-    TPointCloud cloud = collector.Collect(count, [&](std::size_t i, TPoint& point) {
+    TPointCloud cloud = collector.CollectEach(count, [&](std::size_t i, TPoint& point) {
         const char* record = records + i * stride;
         for (const TPlyProperty& property : vertex->properties) {
             if (property.role != TRole::None) {

@@ -94,40 +94,6 @@ void AddWarnings(const TPointCloud& cloud, std::vector<std::string>& warnings) {
     warnings.insert(warnings.end(), cloud.warnings.begin(), cloud.warnings.end());
 }
 
-// Seeded, so that a file gives the same picture every time.
-class TSplitMix {
-  public:
-    std::uint64_t Next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // Below `bound`: near enough to even for any count a file can hold.
-    std::size_t Below(std::size_t bound) { return std::size_t(Next() % bound); }
-
-  private:
-    std::uint64_t state_ = 0x7477696E63616Dull;
-};
-
-template <typename T>
-void SwapRun(std::vector<T>& values, std::size_t per, std::size_t a, std::size_t b) {
-    if (!values.empty()) {
-        std::swap_ranges(&values[a * per], &values[a * per + per], &values[b * per]);
-    }
-}
-
-void ShufflePoints(TModelMesh& mesh) {
-    TSplitMix random;
-    for (std::size_t i = mesh.VertexCount(); i-- > 1;) {
-        const std::size_t j = random.Below(i + 1);
-        SwapRun(mesh.positions, 3, i, j);
-        SwapRun(mesh.normals, 3, i, j);
-        SwapRun(mesh.colours, 4, i, j);
-        SwapRun(mesh.attributes, kPointAttributeBytes, i, j);
-    }
-}
-
 // Intensity and class side by side, four bytes a point: the answer keeps its arrays aligned.
 void TakeAttributes(TModelMesh& mesh, TPointCloud& cloud) {
     const std::size_t count = cloud.Count();
@@ -166,35 +132,69 @@ TModel ModelOf(TPointCloud cloud) {
 
 }  // namespace
 
+void TPointCollector::CheckCount(std::size_t count) {
+    if (count > kMaxCloudPoints) {
+        throw std::bad_alloc();
+    }
+}
+
 bool TPointCollector::Usable(const TPoint& point) {
     return std::all_of(point.xyz.begin(), point.xyz.end(),
                        [](double value) { return std::abs(value) <= double(kMaxModelCoordinate); });
 }
 
-void TPointCollector::Survey(const TPoint& point) {
+void TPointCollector::Survey(const TPoint& point, TSurvey& survey) {
     if (!Usable(point)) {
-        ++cloud_.droppedPoints;
+        ++survey.dropped;
         return;
     }
-    TModelBounds& bounds = cloud_.bounds;
+    TModelBounds& bounds = survey.bounds;
     for (std::size_t axis = 0; axis < 3; ++axis) {
         bounds.min[axis] =
             bounds.empty ? point.xyz[axis] : std::min(bounds.min[axis], point.xyz[axis]);
         bounds.max[axis] =
             bounds.empty ? point.xyz[axis] : std::max(bounds.max[axis], point.xyz[axis]);
     }
-    leastIntensity_ = bounds.empty ? point.intensity : std::min(leastIntensity_, point.intensity);
-    mostIntensity_ = bounds.empty ? point.intensity : std::max(mostIntensity_, point.intensity);
+    survey.leastIntensity =
+        bounds.empty ? point.intensity : std::min(survey.leastIntensity, point.intensity);
+    survey.mostIntensity =
+        bounds.empty ? point.intensity : std::max(survey.mostIntensity, point.intensity);
     bounds.empty = false;
-    ++usable_;
+    ++survey.usable;
     for (std::size_t c = 0; c < 3; ++c) {
-        mostColour_ = std::max(mostColour_, point.colour[c]);
+        survey.mostColour = std::max(survey.mostColour, point.colour[c]);
     }
-    normalsUsable_ = normalsUsable_ && std::all_of(point.normal.begin(), point.normal.end(),
-                                                   [](float n) { return std::isfinite(n); });
+    survey.normalsUsable =
+        survey.normalsUsable && std::all_of(point.normal.begin(), point.normal.end(),
+                                            [](float n) { return std::isfinite(n); });
 }
 
-void TPointCollector::Prepare() {
+void TPointCollector::TSurvey::Add(const TSurvey& other) {
+    if (other.usable > 0) {
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            bounds.min[axis] = bounds.empty ? other.bounds.min[axis]
+                                            : std::min(bounds.min[axis], other.bounds.min[axis]);
+            bounds.max[axis] = bounds.empty ? other.bounds.max[axis]
+                                            : std::max(bounds.max[axis], other.bounds.max[axis]);
+        }
+        leastIntensity =
+            usable == 0 ? other.leastIntensity : std::min(leastIntensity, other.leastIntensity);
+        mostIntensity =
+            usable == 0 ? other.mostIntensity : std::max(mostIntensity, other.mostIntensity);
+        bounds.empty = false;
+    }
+    usable += other.usable;
+    dropped += other.dropped;
+    mostColour = std::max(mostColour, other.mostColour);
+    normalsUsable = normalsUsable && other.normalsUsable;
+}
+
+void TPointCollector::Prepare(const TSurvey& survey) {
+    cloud_.bounds = survey.bounds;
+    cloud_.droppedPoints = survey.dropped;
+    usable_ = survey.usable;
+    leastIntensity_ = survey.leastIntensity;
+    mostIntensity_ = survey.mostIntensity;
     cloud_.centre = cloud_.bounds.empty ? std::array<double, 3>{} : cloud_.bounds.Centre();
     switch (layout_.colourScale) {
         case TColourScale::Bytes:
@@ -204,13 +204,13 @@ void TPointCollector::Prepare() {
             colourFactor_ = 255;
             break;
         case TColourScale::Wide:
-            colourFactor_ = mostColour_ < 256 ? 1.0f : 1.0f / 257;
+            colourFactor_ = survey.mostColour < 256 ? 1.0f : 1.0f / 257;
             break;
         case TColourScale::Detected:
-            colourFactor_ = mostColour_ <= 1 ? 255.0f : 1.0f;
+            colourFactor_ = survey.mostColour <= 1 ? 255.0f : 1.0f;
             break;
     }
-    layout_.normals = layout_.normals && normalsUsable_;
+    layout_.normals = layout_.normals && survey.normalsUsable;
     // An intensity that never changes shows nothing: such a cloud is coloured by height.
     greyFromIntensity_ = !layout_.colours && layout_.intensity && mostIntensity_ > leastIntensity_;
     cloud_.positions.resize(usable_ * 3);
@@ -222,12 +222,7 @@ void TPointCollector::Prepare() {
     cloud_.coloursOfIntensity = greyFromIntensity_;
 }
 
-void TPointCollector::Take(const TPoint& point) {
-    // The second pass takes the points the first found usable: never more than it made room for.
-    if (taken_ == usable_) {
-        return;
-    }
-    const std::size_t at = taken_++;
+void TPointCollector::Take(const TPoint& point, std::size_t at) {
     float* position = &cloud_.positions[at * 3];
     for (std::size_t axis = 0; axis < 3; ++axis) {
         position[axis] = float(point.xyz[axis] - cloud_.centre[axis]);
@@ -257,13 +252,12 @@ void TPointCollector::Take(const TPoint& point) {
     }
 }
 
-TPointCloud TPointCollector::Finish() {
-    cloud_.positions.resize(taken_ * 3);
-    cloud_.normals.resize(cloud_.normals.empty() ? 0 : taken_ * 3);
-    cloud_.colours.resize(cloud_.colours.empty() ? 0 : taken_ * 4);
-    cloud_.classes.resize(cloud_.classes.empty() ? 0 : taken_);
-    cloud_.intensities.resize(cloud_.intensities.empty() ? 0 : taken_);
-    return std::move(cloud_);
+void TPointCollector::Finish(std::size_t taken) {
+    cloud_.positions.resize(taken * 3);
+    cloud_.normals.resize(cloud_.normals.empty() ? 0 : taken * 3);
+    cloud_.colours.resize(cloud_.colours.empty() ? 0 : taken * 4);
+    cloud_.classes.resize(cloud_.classes.empty() ? 0 : taken);
+    cloud_.intensities.resize(cloud_.intensities.empty() ? 0 : taken);
 }
 
 bool IsPointCloudExtension(const std::string& extension) {
@@ -397,12 +391,4 @@ bool ParseNumber(std::string_view word, double& value, bool comma) {
     const char* last = first + word.size();
     const std::from_chars_result result = std::from_chars(first, last, value);
     return result.ec == std::errc() && result.ptr == last;
-}
-
-void ShuffleCloudPoints(TModel& model) {
-    for (TModelMesh& mesh : model.meshes) {
-        if (mesh.IsPoints()) {
-            ShufflePoints(mesh);
-        }
-    }
 }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "model/Model.h"
@@ -139,6 +140,23 @@ struct TPointReadError {
     std::string code;
 };
 
+namespace PointCloudDetail {
+// Below this many points one thread reads them all: a second costs more than it saves.
+inline constexpr std::size_t kLeastPointsForTwoThreads = std::size_t(1) << 18;
+
+// `work(part, parts)` on one thread, or on two at once.
+template <typename Work>
+void OnTwoThreads(bool two, Work&& work) {
+    if (!two) {
+        work(std::size_t(0), std::size_t(1));
+        return;
+    }
+    std::thread second([&work] { work(std::size_t(1), std::size_t(2)); });
+    work(std::size_t(0), std::size_t(2));
+    second.join();
+}
+}  // namespace PointCloudDetail
+
 // Gathers a cloud from `count` points decoded by `decode(index, point)` (false: a point not to
 // take), in two passes: the first finds the centre and the colour scale, the second makes the
 // floats, so far-off coordinates keep their precision around the centre.
@@ -149,39 +167,93 @@ class TPointCollector {
     // Decodes the points in order, twice. More than kMaxCloudPoints fail as memory does.
     template <typename Decode>
     TPointCloud Collect(std::size_t count, Decode&& decode) {
-        if (count > kMaxCloudPoints) {
-            throw std::bad_alloc();
+        CheckCount(count);
+        TSurvey survey;
+        SurveyRange(0, count, decode, survey);
+        Prepare(survey);
+        Finish(TakeRange(0, count, 0, usable_, decode));
+        return std::move(cloud_);
+    }
+
+    // The same for a `decode` that reads any point at any time, from two threads at once: each
+    // half of a large cloud on a thread of its own.
+    template <typename Decode>
+    TPointCloud CollectEach(std::size_t count, Decode&& decode) {
+        CheckCount(count);
+        if (count < PointCloudDetail::kLeastPointsForTwoThreads) {
+            return Collect(count, decode);
         }
-        TPoint point;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (decode(i, point)) {
-                Survey(point);
-            }
+        const std::size_t half = count / 2;
+        std::array<TSurvey, 2> surveys;
+        PointCloudDetail::OnTwoThreads(true, [&](std::size_t part, std::size_t) {
+            SurveyRange(part == 0 ? 0 : half, part == 0 ? half : count, decode, surveys[part]);
+        });
+        surveys[0].Add(surveys[1]);
+        const std::size_t firstUsable = surveys[0].usable - surveys[1].usable;
+        Prepare(surveys[0]);
+        std::array<std::size_t, 2> ends{};
+        PointCloudDetail::OnTwoThreads(true, [&](std::size_t part, std::size_t) {
+            ends[part] = part == 0 ? TakeRange(0, half, 0, firstUsable, decode)
+                                   : TakeRange(half, count, firstUsable, usable_, decode);
+        });
+        // A decoder that gave fewer points the second time would leave a gap between the halves.
+        if (ends[0] != firstUsable) {
+            ends[1] = TakeRange(0, count, 0, usable_, decode);
         }
-        Prepare();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (decode(i, point) && Usable(point)) {
-                Take(point);
-            }
-        }
-        return Finish();
+        Finish(ends[1]);
+        return std::move(cloud_);
     }
 
   private:
+    // What the first pass finds.
+    struct TSurvey {
+        TModelBounds bounds;
+        std::size_t usable = 0;
+        std::size_t dropped = 0;
+        float mostColour = 0;
+        float leastIntensity = 0;
+        float mostIntensity = 0;
+        bool normalsUsable = true;
+
+        void Add(const TSurvey& other);
+    };
+
+    template <typename Decode>
+    static void SurveyRange(std::size_t first, std::size_t last, Decode& decode, TSurvey& survey) {
+        TPoint point;
+        for (std::size_t i = first; i < last; ++i) {
+            if (decode(i, point)) {
+                Survey(point, survey);
+            }
+        }
+    }
+
+    // Takes the usable points of [first, last) into the places from `at` up to `end`; the place
+    // after the last taken.
+    template <typename Decode>
+    std::size_t TakeRange(std::size_t first, std::size_t last, std::size_t at, std::size_t end,
+                          Decode& decode) {
+        TPoint point;
+        for (std::size_t i = first; i < last && at < end; ++i) {
+            if (decode(i, point) && Usable(point)) {
+                Take(point, at++);
+            }
+        }
+        return at;
+    }
+
+    static void CheckCount(std::size_t count);
     static bool Usable(const TPoint& point);
-    void Survey(const TPoint& point);
-    void Prepare();
-    void Take(const TPoint& point);
-    TPointCloud Finish();
+    static void Survey(const TPoint& point, TSurvey& survey);
+    void Prepare(const TSurvey& survey);
+    void Take(const TPoint& point, std::size_t at);
+    void Finish(std::size_t taken);
 
     TPointLayout layout_;
     TPointCloud cloud_;
     std::size_t usable_ = 0;
-    std::size_t taken_ = 0;
-    float mostColour_ = 0;
     float leastIntensity_ = 0;
     float mostIntensity_ = 0;
-    bool normalsUsable_ = true;
     float colourFactor_ = 1;
     bool greyFromIntensity_ = false;
 };

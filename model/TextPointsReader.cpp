@@ -271,6 +271,8 @@ struct TReadPoints {
     std::vector<std::uint8_t> colours;
     std::vector<float> normals;
     std::vector<float> intensities;
+
+    std::size_t Count() const { return xyz.size() / 3; }
 };
 
 class TTextReader {
@@ -339,44 +341,64 @@ class TTextReader {
         return 255;
     }
 
-    // The surveyed lines' length tells about how many points follow: room for them saves the
-    // copies of growing.
+    // The lines split in two at a line's end, each half read on a thread of its own.
     void ReadAll(std::string_view text, std::size_t lineBytes) {
+        std::size_t middle = text.size();
+        if (text.size() / lineBytes >= PointCloudDetail::kLeastPointsForTwoThreads) {
+            middle = std::min(text.find('\n', text.size() / 2), text.size());
+        }
+        const std::array<std::string_view, 2> halves{
+            text.substr(0, middle), text.substr(std::min(middle + 1, text.size()))};
+        std::array<std::size_t, 2> skipped{};
+        PointCloudDetail::OnTwoThreads(!halves[1].empty(), [&](std::size_t part, std::size_t) {
+            skipped[part] = ReadLines(halves[part], lineBytes, parts_[part]);
+        });
+        skipped_ += skipped[0] + skipped[1];
+        if (parts_[0].Count() + parts_[1].Count() > kMaxCloudPoints) {
+            throw std::bad_alloc();
+        }
+    }
+
+    // The surveyed lines' length tells about how many points follow: room for them saves the
+    // copies of growing. The count of lines that could not be read.
+    std::size_t ReadLines(std::string_view text, std::size_t lineBytes, TReadPoints& points) const {
         const std::size_t estimate = std::min(text.size() / lineBytes + 1000, kMaxCloudPoints);
-        points_.xyz.reserve(estimate * 3);
+        points.xyz.reserve(estimate * 3);
         if (columns_.HasColour()) {
-            points_.colours.reserve(estimate * 3);
+            points.colours.reserve(estimate * 3);
         }
         TLines lines(text);
         std::string_view line;
         TPoint point;
+        std::size_t skipped = 0;
         while (lines.Next(line)) {
             if (IsBlank(line) || IsComment(line)) {
                 continue;
             }
             if (!ReadLine(line, columns_, point)) {
-                ++skipped_;
+                ++skipped;
                 continue;
             }
-            Keep(point);
+            Keep(point, points);
         }
+        return skipped;
     }
 
-    void Keep(const TPoint& point) {
-        if (points_.xyz.size() / 3 >= kMaxCloudPoints) {
+    void Keep(const TPoint& point, TReadPoints& points) const {
+        if (points.Count() >= kMaxCloudPoints) {
             throw std::bad_alloc();
         }
-        points_.xyz.insert(points_.xyz.end(), point.xyz.begin(), point.xyz.end());
+        points.xyz.insert(points.xyz.end(), point.xyz.begin(), point.xyz.end());
         if (columns_.HasColour()) {
             for (std::size_t c = 0; c < 3; ++c) {
-                points_.colours.push_back(ColourByte(point.colour[c] * colourFactor_));
+                points.colours.push_back(ColourByte(point.colour[c] * colourFactor_));
             }
         }
         if (columns_.HasNormal()) {
-            points_.normals.insert(points_.normals.end(), point.normal.begin(), point.normal.end());
+            points.normals.insert(points.normals.end(), point.normal.begin(), point.normal.end());
         }
         if (columns_.intensity >= 0) {
-            points_.intensities.push_back(point.intensity);
+            points.intensities.push_back(point.intensity);
         }
     }
 
@@ -386,18 +408,21 @@ class TTextReader {
         layout.normals = columns_.HasNormal();
         layout.intensity = columns_.intensity >= 0;
         TPointCollector collector(layout);
-        const TReadPoints& points = points_;
-        TPointCloud cloud = collector.Collect(
-            points.xyz.size() / 3, [&points, &layout](std::size_t i, TPoint& point) {
-                std::copy_n(&points.xyz[i * 3], 3, point.xyz.begin());
+        const std::size_t firstCount = parts_[0].Count();
+        TPointCloud cloud = collector.CollectEach(
+            firstCount + parts_[1].Count(),
+            [this, &layout, firstCount](std::size_t i, TPoint& point) {
+                const TReadPoints& points = parts_[i < firstCount ? 0 : 1];
+                const std::size_t k = i < firstCount ? i : i - firstCount;
+                std::copy_n(&points.xyz[k * 3], 3, point.xyz.begin());
                 if (layout.colours) {
-                    std::copy_n(&points.colours[i * 3], 3, point.colour.begin());
+                    std::copy_n(&points.colours[k * 3], 3, point.colour.begin());
                 }
                 if (layout.normals) {
-                    std::copy_n(&points.normals[i * 3], 3, point.normal.begin());
+                    std::copy_n(&points.normals[k * 3], 3, point.normal.begin());
                 }
                 if (layout.intensity) {
-                    point.intensity = points.intensities[i];
+                    point.intensity = points.intensities[k];
                 }
                 return true;
             });
@@ -411,7 +436,7 @@ class TTextReader {
     float colourFactor_ = 1;
     std::size_t skipped_ = 0;
     std::vector<std::string> warnings_;
-    TReadPoints points_;
+    std::array<TReadPoints, 2> parts_;
 };
 
 }  // namespace

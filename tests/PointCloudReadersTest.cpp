@@ -826,3 +826,133 @@ TEST(PointCloudImport, ACloudMayBeLargerThanAMesh) {
         EXPECT_EQ(error.rfind("too-large", 0) == 0, std::string(name) == "large.stl") << error;
     }
 }
+
+namespace {
+
+// Places that tell a point's number: exact in float, around a centre that is not the origin.
+std::array<double, 3> NumberedPlace(std::size_t i) {
+    return {double(i % 1000), double(i / 1000), double(i % 7) * 0.5 + 100};
+}
+
+}  // namespace
+
+// A large cloud is read in two halves at once: every point stays, in the file's order, and the
+// points and lines dropped in either half are all counted.
+TEST(PointCloudReaders, LargeCloudsReadInHalvesKeepEveryPointInOrder) {
+    constexpr std::size_t kCount = 300000;
+    const std::size_t spoilt[] = {10, kCount - 10};
+    QTemporaryDir folder;
+    std::vector<std::vector<double>> rows;
+    QByteArray text;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const std::array<double, 3> place = NumberedPlace(i);
+        const bool bad = std::find(std::begin(spoilt), std::end(spoilt), i) != std::end(spoilt);
+        rows.push_back({bad ? std::nan("") : place[0], place[1], place[2], double(i % 256)});
+        text += bad ? QByteArray("no point here\n")
+                    : QByteArray::number(place[0]) + ' ' + QByteArray::number(place[1]) + ' ' +
+                          QByteArray::number(place[2]) + ' ' + QByteArray::number(i % 256) +
+                          " 0 0\n";
+    }
+    const QByteArray ply = Ply("binary_little_endian",
+                               {{"float", "x"}, {"float", "y"}, {"float", "z"}, {"uchar", "red"}},
+                               rows, -1, "property uchar green\nproperty uchar blue\n");
+    // The rows hold no green or blue: each point's record is four values short of six.
+    QByteArray records = ply.left(ply.indexOf("end_header\n") + 11);
+    for (const std::vector<double>& row : rows) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            Put(records, float(row[k]));
+        }
+        for (const auto channel : {std::uint8_t(row[3]), std::uint8_t(0), std::uint8_t(0)}) {
+            Put(records, channel);
+        }
+    }
+    const std::pair<std::string, QByteArray> files[] = {{"large.ply", records},
+                                                        {"large.xyz", text}};
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        std::string error;
+        std::vector<std::string> warnings;
+        const std::optional<TModel> model =
+            ImportModelFile(WriteFile(folder, name, bytes), false, error, &warnings);
+        ASSERT_TRUE(model) << error;
+        const TModelMesh& mesh = model->meshes.at(0);
+        ASSERT_EQ(mesh.VertexCount(), kCount - 2);
+        const std::array<double, 3> centre = model->sourceBounds.Centre();
+        std::size_t mismatches = 0;
+        for (std::size_t i = 0, read = 0; i < kCount; ++i) {
+            if (std::find(std::begin(spoilt), std::end(spoilt), i) != std::end(spoilt)) {
+                continue;
+            }
+            const std::array<double, 3> place = NumberedPlace(i);
+            for (std::size_t k = 0; k < 3; ++k) {
+                mismatches +=
+                    std::abs(double(mesh.positions[read * 3 + k]) + centre[k] - place[k]) > 1e-3;
+            }
+            mismatches += mesh.colours[read * 4] != i % 256 ? 1 : 0;
+            ++read;
+        }
+        EXPECT_EQ(mismatches, 0u);
+        const std::string dropped = name == "large.ply" ? "dropped-points\t2" : "skipped-lines\t2";
+        EXPECT_EQ(warnings, std::vector<std::string>{dropped});
+    }
+}
+
+// The shuffle is one permutation of every array of the cloud, the same each time, and any first
+// part of it, down to a thousandth, samples the whole cloud evenly.
+TEST(PointCloudAnswer, TheShuffleKeepsEveryPointWholeAndSpreadsEveryPrefix) {
+    for (const std::size_t count : {std::size_t(1000), std::size_t(300000)}) {
+        SCOPED_TRACE(count);
+        TModel model;
+        TModelMesh mesh;
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto number = float(i);
+            mesh.positions.insert(mesh.positions.end(), {number, -number, 1});
+            const std::array<std::uint8_t, 4> bytes{std::uint8_t(i), std::uint8_t(i >> 8),
+                                                    std::uint8_t(i >> 16), 255};
+            mesh.colours.insert(mesh.colours.end(), bytes.begin(), bytes.end());
+            mesh.attributes.insert(mesh.attributes.end(), bytes.begin(), bytes.end());
+        }
+        model.meshes.push_back(mesh);
+        TModel again = model;
+        ShuffleCloudPoints(model);
+        ShuffleCloudPoints(again);
+        const TModelMesh& shuffled = model.meshes[0];
+        EXPECT_EQ(shuffled.positions, again.meshes[0].positions);
+        std::vector<bool> seen(count);
+        std::size_t inPlace = 0;
+        std::size_t torn = 0;
+        for (std::size_t at = 0; at < count; ++at) {
+            const auto i = std::size_t(shuffled.positions[at * 3]);
+            ASSERT_LT(i, count);
+            EXPECT_FALSE(seen[i]) << "point " << i << " twice";
+            seen[i] = true;
+            inPlace += i == at ? 1 : 0;
+            const std::size_t colour = shuffled.colours[at * 4] |
+                                       std::size_t(shuffled.colours[at * 4 + 1]) << 8 |
+                                       std::size_t(shuffled.colours[at * 4 + 2]) << 16;
+            torn += shuffled.positions[at * 3 + 1] != -float(i) || colour != i ||
+                            !std::equal(&shuffled.attributes[at * 4],
+                                        &shuffled.attributes[at * 4 + 4], &shuffled.colours[at * 4])
+                        ? 1
+                        : 0;
+        }
+        EXPECT_EQ(torn, 0u);
+        EXPECT_LT(inPlace, 10u);
+        // Each tenth of the file's order holds about a tenth of a prefix: binomial, with bounds
+        // four deviations wide.
+        for (const std::size_t prefix : {count / 1000, count / 100, count / 10}) {
+            if (prefix < 100) {
+                continue;
+            }
+            std::array<double, 10> tenths{};
+            for (std::size_t at = 0; at < prefix; ++at) {
+                tenths[std::size_t(shuffled.positions[at * 3]) * 10 / count] += 1;
+            }
+            const double expected = double(prefix) / 10;
+            const double deviation = std::sqrt(expected * 0.9);
+            for (const double held : tenths) {
+                EXPECT_NEAR(held, expected, 4 * deviation) << "a prefix of " << prefix;
+            }
+        }
+    }
+}
