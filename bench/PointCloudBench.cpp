@@ -313,10 +313,12 @@ BENCHMARK(BM_CloudOpenToPicture)
     ->Iterations(1);
 
 // A frame of both views while the camera turns: each draws the first part of the points that
-// fits the budget.
+// fits the budget. The second argument: eye-dome lighting on (1) or off (0).
 static void BM_CloudMovingFrame(benchmark::State& state) {
     const int size = int(state.range(0));
-    state.SetLabel(kCloudNames[size]);
+    state.SetLabel(QString("%1, eye-dome lighting %2")
+                       .arg(kCloudNames[size], state.range(1) != 0 ? "on" : "off")
+                       .toStdString());
     const QString path = Cloud(kCloudPoints[size]);
     TForm1& form = ShownForm();
     if (form.ModelPath() != path) {
@@ -329,6 +331,7 @@ static void BM_CloudMovingFrame(benchmark::State& state) {
         }
     }
     Wait([&] { return WholeCloudShown(form); });
+    form.SetEyeDomeLighting(state.range(1) != 0);
     const auto turn = [&form] {
         for (TCamera* camera : {form.CameraLeft, form.CameraRight}) {
             camera->RotateAboutAxis(AxisHorizontal, 1.0);
@@ -343,5 +346,9 @@ static void BM_CloudMovingFrame(benchmark::State& state) {
     }
     state.counters["points_per_view"] = double(form.ModelRenderer(0)->DrawnTriangles());
     state.counters["all_points"] = double(form.ModelRenderer(0)->FullTriangles());
+    form.SetEyeDomeLighting(true);
 }
-BENCHMARK(BM_CloudMovingFrame)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CloudMovingFrame)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -10,7 +10,7 @@ namespace {
 
 // How dark a step in depth makes a point: Potree's and CloudCompare's look, in log2 of the
 // distance, averaged over the eight neighbours.
-constexpr float kStrength = 300.0f / 8.0f;
+constexpr float kStrength = 300.0f / 4.0f;
 
 // Shades what the model added (nearer than the scene kept before it). The empty sky beside the
 // model would give it an outline, but every sky pixel would then look at its neighbours, the
@@ -45,9 +45,7 @@ void main() {
     }
     float here = log2(max(Distance(depth), 1e-6));
     float sum = Steps(at, here, vec2(1.0, 0.0)) + Steps(at, here, vec2(-1.0, 0.0)) +
-                Steps(at, here, vec2(0.0, 1.0)) + Steps(at, here, vec2(0.0, -1.0)) +
-                Steps(at, here, vec2(1.0, 1.0)) + Steps(at, here, vec2(-1.0, -1.0)) +
-                Steps(at, here, vec2(1.0, -1.0)) + Steps(at, here, vec2(-1.0, 1.0));
+                Steps(at, here, vec2(0.0, 1.0)) + Steps(at, here, vec2(0.0, -1.0));
     float shade = exp(-sum * strength);
     gl_FragColor = vec4(shade, shade, shade, 1.0);
 }
