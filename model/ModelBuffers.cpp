@@ -1,6 +1,8 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "model/ModelBuffers.h"
 
+#include "model/PointSplat.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
@@ -15,7 +17,7 @@ namespace {
 constexpr float kAmbientShare = 0.2f;
 constexpr float kDiffuseShare = 0.72f;
 // Smaller points look the same square or round.
-constexpr float kLeastRoundPointSize = 3.0f;
+constexpr float kLeastRoundPointSize = TPointSplat::kLeastRoundPointSize;
 
 GLuint MakeTexture(const TModelTextureView& texture) {
     GLuint name = 0;
@@ -174,13 +176,19 @@ GLuint TModelBuffers::TextureOf(const TModelMeshView& mesh) const {
     return textured ? (*texturesUsed_)[std::size_t(mesh.texture)] : 0;
 }
 
-void TModelBuffers::Draw(const TModelDrawOptions& options) const {
+void TModelBuffers::Draw(const TModelDrawOptions& options, TPointSplat* splat) const {
     TModelDrawCursor cursor;
-    DrawPart(options, cursor, {});
+    DrawPart(options, cursor, {}, splat);
+}
+
+bool TModelBuffers::HasUnlitPoints() const {
+    return std::any_of(
+        arrays_->meshes.begin(), arrays_->meshes.end(),
+        [](const TModelMeshView& mesh) { return mesh.IsPoints() && mesh.normals.empty(); });
 }
 
 bool TModelBuffers::DrawPart(const TModelDrawOptions& options, TModelDrawCursor& cursor,
-                             const std::function<bool()>& enough) const {
+                             const std::function<bool()>& enough, TPointSplat* splat) const {
     if (!Uploaded()) {
         return true;
     }
@@ -192,6 +200,14 @@ bool TModelBuffers::DrawPart(const TModelDrawOptions& options, TModelDrawCursor&
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glEnable(GL_NORMALIZE);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    const bool starting = cursor.mesh == 0 && cursor.pass == 0 && cursor.triangle == 0;
+    if (splat != nullptr && starting) {
+        // The matrices now current, the up axis's turn among them, place every part's points.
+        if (!HasUnlitPoints() || !splat->Begin(options.pointSize)) {
+            splat = nullptr;
+        }
+    }
+    const bool splatting = splat != nullptr && splat->Begun();
     // A frame in one piece draws each pass of a mesh in one call.
     const bool whole = !enough;
     const int firstPass = options.display == TModelDisplay::Wireframe ? 1 : 0;
@@ -209,9 +225,14 @@ bool TModelBuffers::DrawPart(const TModelDrawOptions& options, TModelDrawCursor&
                       cursor.pass >= meshLastPass ? 0 : cursor.pass + 1, 0};
             continue;
         }
-        const std::size_t part = points ? kPartPoints : kPartTriangles;
+        const bool splatted = points && splatting && mesh.normals.empty();
+        const std::size_t part = splatted ? kPartSplatPoints
+                                 : points ? kPartPoints
+                                          : kPartTriangles;
         const std::size_t count = whole ? items : std::min(part, items - cursor.triangle);
-        if (points) {
+        if (splatted) {
+            splat->Add(WithPointColours(mesh, options, cursor.mesh), cursor.triangle, count);
+        } else if (points) {
             DrawPoints(WithPointColours(mesh, options, cursor.mesh), options.pointSize,
                        cursor.triangle, count);
         } else if (cursor.pass == 0) {
@@ -222,10 +243,14 @@ bool TModelBuffers::DrawPart(const TModelDrawOptions& options, TModelDrawCursor&
         cursor.triangle += count;
         stopped = !whole && enough();
     }
+    const bool done = cursor.mesh >= arrays_->meshes.size();
+    if (done && splatting) {
+        splat->Finish();
+    }
     glPopClientAttrib();
     glPopMatrix();
     glPopAttrib();
-    return cursor.mesh >= arrays_->meshes.size();
+    return done;
 }
 
 void TModelBuffers::BindArrays(const TModelMeshView& mesh, bool withColours) const {

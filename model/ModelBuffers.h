@@ -11,6 +11,8 @@
 #include "model/Model.h"
 #include "model/PointColours.h"
 
+class TPointSplat;
+
 // The model's arrays as every view draws them: straight from memory (OpenGL's client-side
 // arrays), so that both views draw one copy and nothing is uploaded. Plain memory, no OpenGL.
 struct TModelArrays {
@@ -51,6 +53,8 @@ class TModelBuffers {
     // The triangles of one draw call of a frame drawn in parts; of a cloud, the points.
     static constexpr std::size_t kPartTriangles = 32768;
     static constexpr std::size_t kPartPoints = 32768;
+    // Points placed by the processor cost some fifty times less.
+    static constexpr std::size_t kPartSplatPoints = 1 << 20;
 
     TModelBuffers() = default;
     TModelBuffers(const TModelBuffers&) = delete;
@@ -70,12 +74,13 @@ class TModelBuffers {
     // One draw call per mesh (two with edges), lit by the current lights with the mesh's own
     // material: the scene's material is left as it is. Lit on both faces: open meshes show no
     // black backs.
-    void Draw(const TModelDrawOptions& options = {}) const;
+    // With `splat`, unlit points are drawn by it (model/PointSplat.h).
+    void Draw(const TModelDrawOptions& options = {}, TPointSplat* splat = nullptr) const;
     // The same, from `cursor` on, a part of kPartTriangles at a time until `enough` says so
     // after a part (without `enough`, all at once); the parts together draw the very pixels of
     // Draw. True when all is drawn.
     bool DrawPart(const TModelDrawOptions& options, TModelDrawCursor& cursor,
-                  const std::function<bool()>& enough) const;
+                  const std::function<bool()>& enough, TPointSplat* splat = nullptr) const;
     const TModelArrays* Arrays() const { return arrays_.get(); }
     std::size_t TriangleCount() const { return arrays_ != nullptr ? arrays_->triangles : 0; }
     std::size_t PointCount() const { return arrays_ != nullptr ? arrays_->points : 0; }
@@ -88,6 +93,7 @@ class TModelBuffers {
 
   private:
     void Free();
+    bool HasUnlitPoints() const;
     GLuint TextureOf(const TModelMeshView& mesh) const;
     void BindArrays(const TModelMeshView& mesh, bool withColours) const;
     void DrawTriangles(const TModelMeshView& mesh, std::size_t first, std::size_t count) const;

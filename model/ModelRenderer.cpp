@@ -136,7 +136,7 @@ const TModelBuffers& TModelRenderer::Choose(bool moving) {
 void TModelRenderer::Draw(const TModelDrawOptions& options, bool moving) {
     const TModelBuffers& chosen = Choose(moving);
     drawnTriangles_ = chosen.Uploaded() ? chosen.ItemCount() : 0;
-    chosen.Draw(options);
+    chosen.Draw(options, splat_.get());
 }
 
 void TModelRenderer::BeginFullFrame() {
@@ -146,7 +146,7 @@ void TModelRenderer::BeginFullFrame() {
 
 bool TModelRenderer::DrawFullPart(const TModelDrawOptions& options,
                                   const std::function<bool()>& enough) {
-    const bool done = full_.DrawPart(options, fullCursor_, enough);
+    const bool done = full_.DrawPart(options, fullCursor_, enough, splat_.get());
     if (done) {
         drawnTriangles_ = full_.Uploaded() ? full_.ItemCount() : 0;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/ModelBuffers.h"
+#include "model/PointSplat.h"
 
 // What one view owns of the model: its textures in the view's context, the coarser levels (their
 // arrays shared with the other view), and the cost of its frames. A frame drawn while the camera
@@ -73,4 +74,6 @@ class TModelRenderer {
     const TModelBuffers* moving_ = nullptr;
     int framesOver_ = 0;
     std::size_t drawnTriangles_ = 0;
+    // Draws the view's unlit points, moving or at rest.
+    std::unique_ptr<TPointSplat> splat_ = std::make_unique<TPointSplat>();
 };
