@@ -95,7 +95,8 @@ std::optional<TLasHeader> ReadHeader(std::span<const char> bytes, TPointReadErro
 
 }  // namespace
 
-std::optional<TPointCloud> ReadLasPoints(std::span<const char> bytes, TPointReadError& error) {
+std::optional<TPointCloud> ReadLasPoints(std::span<const char> bytes, TPointReadError& error,
+                                         const TReleaseBytes& release) {
     const std::optional<TLasHeader> header = ReadHeader(bytes, error);
     if (!header) {
         return std::nullopt;
@@ -111,6 +112,11 @@ std::optional<TPointCloud> ReadLasPoints(std::span<const char> bytes, TPointRead
     const char* records = bytes.data() + header->pointStart;
     const TFormat& format = header->format;
     TPointCollector collector(layout);
+    if (release) {
+        collector.SetPassed([&](std::size_t first, std::size_t last) {
+            release({records + first * header->recordSize, (last - first) * header->recordSize});
+        });
+    }
     TPointCloud cloud = collector.CollectEach(count, [&](std::size_t i, TPoint& point) {
         const std::span<const char> record(records + i * header->recordSize, header->recordSize);
         for (std::size_t axis = 0; axis < 3; ++axis) {

@@ -343,7 +343,7 @@ std::optional<TPointCloud> ReadAscii(std::string_view body, const TPlyHeader& he
 }
 
 std::optional<TPointCloud> ReadBinary(std::span<const char> body, const TPlyHeader& header,
-                                      TPointReadError& error) {
+                                      TPointReadError& error, const TReleaseBytes& release) {
     std::size_t start = 0;
     const TPlyElement* vertex = nullptr;
     for (const TPlyElement& element : header.elements) {
@@ -373,6 +373,11 @@ std::optional<TPointCloud> ReadBinary(std::span<const char> body, const TPlyHead
     const bool big = header.format == TPlyFormat::Big;
     const char* records = body.data() + start;
     TPointCollector collector(LayoutOf(*vertex));
+    if (release) {
+        collector.SetPassed([&](std::size_t first, std::size_t last) {
+            release({records + first * stride, (last - first) * stride});
+        });
+    }
     TPointCloud cloud = collector.CollectEach(count, [&](std::size_t i, TPoint& point) {
         const char* record = records + i * stride;
         for (const TPlyProperty& property : vertex->properties) {
@@ -394,7 +399,8 @@ bool PlyHoldsOnlyPoints(std::string_view head) {
            VertexElement(*header)->count > 0;
 }
 
-std::optional<TPointCloud> ReadPlyPoints(std::span<const char> bytes, TPointReadError& error) {
+std::optional<TPointCloud> ReadPlyPoints(std::span<const char> bytes, TPointReadError& error,
+                                         const TReleaseBytes& release) {
     const std::optional<TPlyHeader> header = ParseHeader({bytes.data(), bytes.size()});
     if (!header) {
         error.code = "damaged\t\tthe PLY header is damaged";
@@ -409,5 +415,5 @@ std::optional<TPointCloud> ReadPlyPoints(std::span<const char> bytes, TPointRead
     const std::span<const char> body = bytes.subspan(header->bodyStart);
     return header->format == TPlyFormat::Ascii
                ? ReadAscii({body.data(), body.size()}, *header, error)
-               : ReadBinary(body, *header, error);
+               : ReadBinary(body, *header, error, release);
 }

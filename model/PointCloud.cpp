@@ -63,16 +63,28 @@ bool IsText(const std::string& extension) {
            std::end(kTextExtensions);
 }
 
+// The whole pages of `bytes` leave the process's memory; they stay in the page cache, and come
+// back at once when read again.
+void ReleaseMappedBytes(std::span<const char> bytes) {
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto first = (std::uintptr_t(bytes.data()) + page - 1) / page * page;
+    const auto last = (std::uintptr_t(bytes.data()) + bytes.size()) / page * page;
+    if (last > first) {
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    }
+}
+
+// The bytes of a mapped file: its pages may go while it is read.
 std::optional<TPointCloud> ReadByType(const std::string& extension, std::span<const char> bytes,
                                       TPointReadError& error) {
     if (extension == ".ply") {
-        return ReadPlyPoints(bytes, error);
+        return ReadPlyPoints(bytes, error, ReleaseMappedBytes);
     }
     if (extension == ".pcd") {
         return ReadPcdPoints(bytes, error);
     }
     if (extension == ".las") {
-        return ReadLasPoints(bytes, error);
+        return ReadLasPoints(bytes, error, ReleaseMappedBytes);
     }
     if (extension == ".laz") {
         error.code = "compressed-las";

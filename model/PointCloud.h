@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <optional>
@@ -164,6 +165,12 @@ class TPointCollector {
   public:
     explicit TPointCollector(const TPointLayout& layout) : layout_(layout) {}
 
+    // Told, from the thread that decoded them, of points [first, last) decoded in a pass, a
+    // large run at a time: a reader of a mapped file lets their bytes go from memory.
+    void SetPassed(std::function<void(std::size_t first, std::size_t last)> passed) {
+        passed_ = std::move(passed);
+    }
+
     // Decodes the points in order, twice. More than kMaxCloudPoints fail as memory does.
     template <typename Decode>
     TPointCloud Collect(std::size_t count, Decode&& decode) {
@@ -219,12 +226,16 @@ class TPointCollector {
     };
 
     template <typename Decode>
-    static void SurveyRange(std::size_t first, std::size_t last, Decode& decode, TSurvey& survey) {
+    void SurveyRange(std::size_t first, std::size_t last, Decode& decode, TSurvey& survey) const {
         TPoint point;
-        for (std::size_t i = first; i < last; ++i) {
-            if (decode(i, point)) {
-                Survey(point, survey);
+        for (std::size_t run = first; run < last; run += kPassedRun) {
+            const std::size_t end = std::min(last, run + kPassedRun);
+            for (std::size_t i = run; i < end; ++i) {
+                if (decode(i, point)) {
+                    Survey(point, survey);
+                }
             }
+            Passed(run, end);
         }
     }
 
@@ -234,12 +245,23 @@ class TPointCollector {
     std::size_t TakeRange(std::size_t first, std::size_t last, std::size_t at, std::size_t end,
                           Decode& decode) {
         TPoint point;
-        for (std::size_t i = first; i < last && at < end; ++i) {
-            if (decode(i, point) && Usable(point)) {
-                Take(point, at++);
+        for (std::size_t run = first; run < last && at < end; run += kPassedRun) {
+            const std::size_t runEnd = std::min(last, run + kPassedRun);
+            for (std::size_t i = run; i < runEnd && at < end; ++i) {
+                if (decode(i, point) && Usable(point)) {
+                    Take(point, at++);
+                }
             }
+            Passed(run, runEnd);
         }
         return at;
+    }
+
+    static constexpr std::size_t kPassedRun = std::size_t(1) << 20;
+    void Passed(std::size_t first, std::size_t last) const {
+        if (passed_) {
+            passed_(first, last);
+        }
     }
 
     static void CheckCount(std::size_t count);
@@ -256,14 +278,20 @@ class TPointCollector {
     float mostIntensity_ = 0;
     float colourFactor_ = 1;
     bool greyFromIntensity_ = false;
+    std::function<void(std::size_t, std::size_t)> passed_;
 };
 
 // The readers, each over the file's bytes; nothing, with the reason, when the file shows no
 // point.
-std::optional<TPointCloud> ReadPlyPoints(std::span<const char> bytes, TPointReadError& error);
+// `release`, where given, is told of bytes of `bytes` read for the last time in a pass: a mapped
+// file's pages can go from memory while the rest is read.
+using TReleaseBytes = std::function<void(std::span<const char>)>;
+std::optional<TPointCloud> ReadPlyPoints(std::span<const char> bytes, TPointReadError& error,
+                                         const TReleaseBytes& release = {});
 std::optional<TPointCloud> ReadTextPoints(std::span<const char> bytes, TPointReadError& error);
 std::optional<TPointCloud> ReadPcdPoints(std::span<const char> bytes, TPointReadError& error);
-std::optional<TPointCloud> ReadLasPoints(std::span<const char> bytes, TPointReadError& error);
+std::optional<TPointCloud> ReadLasPoints(std::span<const char> bytes, TPointReadError& error,
+                                         const TReleaseBytes& release = {});
 
 // True for the extensions only point clouds use (".xyz", ".pcd", ".las", ...), lower case with
 // the dot.
