@@ -129,8 +129,21 @@ double RunSeconds(
     return double(took.nsecsElapsed()) / 1e9;
 }
 
+// As the window starts it: its environment, its answer into a file in the temporary folder.
 double ImportChildSeconds(const QString& path) {
-    return RunSeconds(TWINCAM_BINARY_DIR "/twincam", {TModelLoader::ImportOption(), "--", path});
+    QTemporaryDir folder;
+    QProcess run;
+    run.setProcessEnvironment(TModelLoader::ImportEnvironment());
+    run.setStandardOutputFile(folder.filePath("answer"));
+    run.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer took;
+    took.start();
+    run.start(TWINCAM_BINARY_DIR "/twincam", {TModelLoader::ImportOption(), "--", path});
+    if (!run.waitForFinished(1200000) || run.exitStatus() != QProcess::NormalExit ||
+        run.exitCode() != 0) {
+        return -1;
+    }
+    return double(took.nsecsElapsed()) / 1e9;
 }
 
 // CloudCompare's command line, opening the file and nothing else; negative where it is missing.

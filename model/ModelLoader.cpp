@@ -58,18 +58,6 @@ class TMappedAnswer {
 
 namespace {
 
-// The import touches a few hundred megabytes once: in huge pages it faults a five-hundredth as
-// often (a 1 M-triangle STL reads in 0.25 s instead of 0.6 s). glibc takes the wish from its
-// tunables at start, so the child is started with it.
-QProcessEnvironment ImportEnvironment() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString tunables = environment.value("GLIBC_TUNABLES");
-    const QString hugePages = "glibc.malloc.hugetlb=1";
-    environment.insert("GLIBC_TUNABLES",
-                       tunables.isEmpty() ? hugePages : tunables + ":" + hugePages);
-    return environment;
-}
-
 // A file without a name for the answer: whatever ends the window or the child, nothing of it
 // stays on disk. -1 when there is no room for one.
 int OpenAnswerFile() {
@@ -88,6 +76,18 @@ int OpenAnswerFile() {
 }
 
 }  // namespace
+
+// The import touches a few hundred megabytes once: in huge pages it faults a five-hundredth as
+// often (a 1 M-triangle STL reads in 0.25 s instead of 0.6 s). glibc takes the wish from its
+// tunables at start, so the child is started with it.
+QProcessEnvironment TModelLoader::ImportEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString tunables = environment.value("GLIBC_TUNABLES");
+    const QString hugePages = "glibc.malloc.hugetlb=1";
+    environment.insert("GLIBC_TUNABLES",
+                       tunables.isEmpty() ? hugePages : tunables + ":" + hugePages);
+    return environment;
+}
 
 TModelLoader::TModelLoader(QObject* parent) : QObject(parent) {
     program_ = QCoreApplication::applicationFilePath();

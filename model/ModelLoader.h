@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,8 @@ class TModelLoader : public QObject {
     // The internal option the program answers by importing (see RunModelImport).
     static QString ImportOption() { return "--import-model"; }
     static QString KeepUnitsOption() { return "--import-keep-units"; }
+    // The importing child's environment: this one's, with glibc asked for huge pages.
+    static QProcessEnvironment ImportEnvironment();
 
     // An open of `path` started at once, so the file reads while the window builds itself;
     // none for an empty path.

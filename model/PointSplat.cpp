@@ -15,6 +15,10 @@ constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
 constexpr double kMostDepth = 16777215.0;  // a 24-bit depth buffer's
 // Fewer points than this go on one thread.
 constexpr std::size_t kLeastPointsForTwoThreads = 65536;
+// Points placed, sorted by tile and plotted at a time, a thread's: some 4 MB of scratch.
+constexpr std::size_t kRunPoints = std::size_t(1) << 17;
+// Tiles of 64 by 64 pixels: 32 KB of keys.
+constexpr int kTileShift = 6;
 
 // The picture's colour and depth as they were drawn: no point where the depth is the farthest.
 constexpr const char* kFragmentShader = R"(#version 120
@@ -212,12 +216,22 @@ bool TPointSplat::Kept(const float* p) const {
 
 void TPointSplat::AddRange(const TModelMeshView& mesh, std::size_t first, std::size_t last,
                            TLayer& layer) const {
+    for (std::size_t run = first; run < last; run += kRunPoints) {
+        Place(mesh, run, std::min(last, run + kRunPoints), layer);
+        SortByTile(layer);
+        Plot(layer);
+    }
+}
+
+void TPointSplat::Place(const TModelMeshView& mesh, std::size_t first, std::size_t last,
+                        TLayer& layer) const {
     const std::array<float, 16>& m = clip_;
     const bool coloured = mesh.colours.size() >= last * 4;
     const std::uint32_t uniform = PackedColour(mesh.colour);
     const double halfWidth = viewport_[2] * 0.5;
     const double halfHeight = viewport_[3] * 0.5;
     const double depthScale = (farDepth_ - nearDepth_) * 0.5;
+    layer.placed.clear();
     for (std::size_t i = first; i < last; ++i) {
         const float* p = &mesh.positions[i * 3];
         const float w = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
@@ -235,58 +249,110 @@ void TPointSplat::AddRange(const TModelMeshView& mesh, std::size_t first, std::s
         if (coloured) {
             std::memcpy(&colour, &mesh.colours[i * 4], 4);
         }
-        const auto key = std::uint64_t(depth * kMostDepth + 0.5) << 32 | colour;
-        Plot(layer, float((double(x) * inverse + 1.0) * halfWidth),
-             float((double(y) * inverse + 1.0) * halfHeight), key);
+        layer.placed.push_back({float((double(x) * inverse + 1.0) * halfWidth),
+                                float((double(y) * inverse + 1.0) * halfHeight),
+                                std::uint64_t(depth * kMostDepth + 0.5) << 32 | colour});
     }
 }
 
-void TPointSplat::Plot(TLayer& layer, float x, float y, std::uint64_t key) const {
+void TPointSplat::SortByTile(TLayer& layer) const {
+    const int tilesAcross = (viewport_[2] >> kTileShift) + 1;
+    const int tilesUp = (viewport_[3] >> kTileShift) + 1;
+    const auto tileOf = [tilesAcross](const TPlaced& point) {
+        return std::size_t((int(point.y) >> kTileShift) * tilesAcross +
+                           (int(point.x) >> kTileShift));
+    };
+    layer.tileStarts.assign(std::size_t(tilesAcross * tilesUp) + 1, 0);
+    for (const TPlaced& point : layer.placed) {
+        ++layer.tileStarts[tileOf(point) + 1];
+    }
+    for (std::size_t tile = 1; tile < layer.tileStarts.size(); ++tile) {
+        layer.tileStarts[tile] += layer.tileStarts[tile - 1];
+    }
+    layer.byTile.resize(layer.placed.size());
+    for (const TPlaced& point : layer.placed) {
+        layer.byTile[layer.tileStarts[tileOf(point)]++] = point;
+    }
+}
+
+void TPointSplat::Plot(TLayer& layer) const {
+    if (layer.byTile.empty()) {
+        return;
+    }
+    float left = layer.byTile[0].x;
+    float right = left;
+    float bottom = layer.byTile[0].y;
+    float top = bottom;
+    std::uint64_t* keys = layer.keys.data();
     const int width = viewport_[2];
     const int height = viewport_[3];
-    const auto put = [&](int px, int py) {
-        if (px < 0 || py < 0 || px >= width || py >= height) {
-            return;
+    const bool single = size_ < 1.5f;
+    const bool round = size_ >= kLeastRoundPointSize;
+    for (const TPlaced& point : layer.byTile) {
+        left = std::min(left, point.x);
+        right = std::max(right, point.x);
+        bottom = std::min(bottom, point.y);
+        top = std::max(top, point.y);
+        if (single) {
+            // Inside the view volume: x and y are within the viewport, its far edges included.
+            const int px = int(point.x);
+            const int py = int(point.y);
+            if (px < width && py < height) {
+                std::uint64_t& held = keys[std::size_t(py) * std::size_t(width) + std::size_t(px)];
+                held = std::min(held, point.key);
+            }
+        } else if (round) {
+            PlotRound(keys, point);
+        } else {
+            PlotSquare(keys, point);
         }
-        std::uint64_t& held = layer.keys[std::size_t(py) * std::size_t(width) + std::size_t(px)];
-        held = std::min(held, key);
-        TPixelRange& touched = layer.touched;
-        if (touched.right < touched.left) {
-            touched = {px, py, px, py};
-            return;
-        }
-        touched.left = std::min(touched.left, px);
-        touched.right = std::max(touched.right, px);
-        touched.bottom = std::min(touched.bottom, py);
-        touched.top = std::max(touched.top, py);
-    };
-    if (size_ < 1.5f) {
-        put(int(std::floor(x)), int(std::floor(y)));
-        return;
     }
-    if (size_ >= kLeastRoundPointSize) {
-        // The pixels whose centres lie in the disc: a smooth point's coverage cut at a half.
-        const float radius = size_ * 0.5f;
-        for (int py = int(std::floor(y - radius)); py <= int(std::floor(y + radius)); ++py) {
-            for (int px = int(std::floor(x - radius)); px <= int(std::floor(x + radius)); ++px) {
-                const float dx = float(px) + 0.5f - x;
-                const float dy = float(py) + 0.5f - y;
-                if (dx * dx + dy * dy < radius * radius) {
-                    put(px, py);
-                }
+    // The pixels any point may have reached.
+    const float reach = size_ * 0.5f + 1.0f;
+    const TPixelRange run{std::max(0, int(left - reach)), std::max(0, int(bottom - reach)),
+                          std::min(width - 1, int(right + reach)),
+                          std::min(height - 1, int(top + reach))};
+    TPixelRange& touched = layer.touched;
+    touched =
+        touched.right < touched.left
+            ? run
+            : TPixelRange{std::min(touched.left, run.left), std::min(touched.bottom, run.bottom),
+                          std::max(touched.right, run.right), std::max(touched.top, run.top)};
+}
+
+void TPointSplat::PlotRound(std::uint64_t* keys, const TPlaced& point) const {
+    // The pixels whose centres lie in the disc: a smooth point's coverage cut at a half.
+    const float radius = size_ * 0.5f;
+    const int bottom = std::max(0, int(std::floor(point.y - radius)));
+    const int top = std::min(viewport_[3] - 1, int(std::floor(point.y + radius)));
+    const int left = std::max(0, int(std::floor(point.x - radius)));
+    const int right = std::min(viewport_[2] - 1, int(std::floor(point.x + radius)));
+    for (int py = bottom; py <= top; ++py) {
+        const float dy = float(py) + 0.5f - point.y;
+        std::uint64_t* row = keys + std::size_t(py) * std::size_t(viewport_[2]);
+        for (int px = left; px <= right; ++px) {
+            const float dx = float(px) + 0.5f - point.x;
+            if (dx * dx + dy * dy < radius * radius) {
+                row[px] = std::min(row[px], point.key);
             }
         }
-        return;
     }
+}
+
+void TPointSplat::PlotSquare(std::uint64_t* keys, const TPlaced& point) const {
     // A square of the size in whole pixels, placed as OpenGL places an odd or an even one.
     const int side = int(size_ + 0.5f);
-    const int left =
-        side % 2 == 1 ? int(std::floor(x)) - (side - 1) / 2 : int(std::floor(x + 0.5f)) - side / 2;
-    const int bottom =
-        side % 2 == 1 ? int(std::floor(y)) - (side - 1) / 2 : int(std::floor(y + 0.5f)) - side / 2;
-    for (int py = bottom; py < bottom + side; ++py) {
-        for (int px = left; px < left + side; ++px) {
-            put(px, py);
+    const int first = side % 2 == 1 ? -(side - 1) / 2 : -side / 2;
+    const float shift = side % 2 == 1 ? 0.0f : 0.5f;
+    const int x0 = int(std::floor(point.x + shift)) + first;
+    const int y0 = int(std::floor(point.y + shift)) + first;
+    const int left = std::max(0, x0);
+    const int right = std::min(viewport_[2] - 1, x0 + side - 1);
+    const int top = std::min(viewport_[3] - 1, y0 + side - 1);
+    for (int py = std::max(0, y0); py <= top; ++py) {
+        std::uint64_t* row = keys + std::size_t(py) * std::size_t(viewport_[2]);
+        for (int px = left; px <= right; ++px) {
+            row[px] = std::min(row[px], point.key);
         }
     }
 }

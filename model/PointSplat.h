@@ -41,10 +41,22 @@ class TPointSplat {
         int right = -1;  // inclusive
         int top = -1;
     };
+    // A point placed on the view: its window coordinates and its key.
+    struct TPlaced {
+        float x;
+        float y;
+        std::uint64_t key;
+    };
     struct TLayer {
         // Per pixel the nearest point's depth (24 bits) above its colour; all ones is empty.
         std::vector<std::uint64_t> keys;
         TPixelRange touched;
+        // A run of points placed, then in the order of the tiles of the view they fall in: the
+        // points come in a random order, and a tile's pixels stay in the cache while its points
+        // are plotted.
+        std::vector<TPlaced> placed;
+        std::vector<TPlaced> byTile;
+        std::vector<std::uint32_t> tileStarts;
     };
 
     bool Prepare();
@@ -53,7 +65,12 @@ class TPointSplat {
     bool Kept(const float* position) const;
     void AddRange(const TModelMeshView& mesh, std::size_t first, std::size_t last,
                   TLayer& layer) const;
-    void Plot(TLayer& layer, float x, float y, std::uint64_t key) const;
+    void Place(const TModelMeshView& mesh, std::size_t first, std::size_t last,
+               TLayer& layer) const;
+    void SortByTile(TLayer& layer) const;
+    void Plot(TLayer& layer) const;
+    void PlotRound(std::uint64_t* keys, const TPlaced& point) const;
+    void PlotSquare(std::uint64_t* keys, const TPlaced& point) const;
     TPixelRange Merge();
     void Upload(const TPixelRange& range);
     void DrawRange(const TPixelRange& range) const;
