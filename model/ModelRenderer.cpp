@@ -13,6 +13,8 @@ constexpr int kFramesOverBeforeCoarser = 2;
 constexpr double kMeasureWeight = 0.5;
 // Software OpenGL's cost until a draw is measured.
 constexpr double kUnmeasuredNsPerTriangle = 100.0;
+// And of an unlit point, placed by the processor (model/PointSplat.h).
+constexpr double kUnmeasuredNsPerSplatPoint = 20.0;
 
 double Blend(double old, double measured) {
     return old + kMeasureWeight * (measured - old);
@@ -21,6 +23,11 @@ double Blend(double old, double measured) {
 }  // namespace
 
 bool TModelRenderer::BeginUpload(std::shared_ptr<const TModelArrays> model) {
+    const bool splatted =
+        model != nullptr && model->triangles == 0 &&
+        std::all_of(model->meshes.begin(), model->meshes.end(),
+                    [](const TModelMeshView& mesh) { return mesh.normals.empty(); });
+    unmeasuredNsPerItem_ = splatted ? kUnmeasuredNsPerSplatPoint : kUnmeasuredNsPerTriangle;
     failed_ = !full_.BeginUpload(std::move(model));
     return !failed_;
 }
@@ -69,7 +76,7 @@ std::vector<std::size_t> TModelRenderer::LevelTriangles() const {
 // through the two measured counts nearest to `triangles`. With one count measured, the unmeasured
 // cost per triangle gives the slope.
 double TModelRenderer::PredictedMs(std::size_t triangles) const {
-    const double unmeasuredSlope = kUnmeasuredNsPerTriangle / 1e6;
+    const double unmeasuredSlope = unmeasuredNsPerItem_ / 1e6;
     if (costMs_.empty()) {
         return double(triangles) * unmeasuredSlope;
     }

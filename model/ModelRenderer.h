@@ -67,6 +67,7 @@ class TModelRenderer {
     bool failed_ = false;
 
     double budgetMs_ = 33.0 / 2;
+    double unmeasuredNsPerItem_ = 100.0;
     // What a frame of the view with so many of the model's triangles took, blended over the
     // frames measured.
     std::map<std::size_t, double> costMs_;
