@@ -2,8 +2,6 @@
 // the info line.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -53,12 +51,6 @@ constexpr TRgb kRed{230, 20, 20};
 
 class PointCloudLook : public ModelWindowTest {
   protected:
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QCoreApplication::sendEvent(form.get(), &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-        QCoreApplication::sendEvent(form.get(), &release);
-    }
     // The colours asked for are made and drawn.
     bool ColoursShown() {
         return QTest::qWaitFor(
@@ -148,7 +140,7 @@ TEST_F(PointCloudLook, TheKeysForPointsColourSizeAndShadeTheCloud) {
     form->FormPaint();
     EXPECT_LT(Coloured(FrontBuffer(form->DCLeft, form->RCLeft), empty), 100) << "grey";
 
-    Key(Qt::Key_C);
+    Key(form.get(), Qt::Key_C);
     EXPECT_EQ(form->PointColouring(), TPointColouring::Height);
     EXPECT_EQ(form->Notice()->text(), "Farben nach Höhe");
     // The key does not wait for the colours: a frame drawn at once shows the ones before.
@@ -157,20 +149,20 @@ TEST_F(PointCloudLook, TheKeysForPointsColourSizeAndShadeTheCloud) {
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return Coloured(FrontBuffer(form->DCLeft, form->RCLeft), empty) > 2000;
     })) << "a ramp";
-    Key(Qt::Key_C);
+    Key(form.get(), Qt::Key_C);
     EXPECT_EQ(form->PointColouring(), TPointColouring::Intensity);
     ASSERT_TRUE(ColoursShown());
 
-    Key(Qt::Key_Plus);
-    Key(Qt::Key_Plus, Qt::KeypadModifier);
+    Key(form.get(), Qt::Key_Plus);
+    Key(form.get(), Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_EQ(form->PointSize(), 4.0f);
     EXPECT_EQ(form->Notice()->text(), "Punktgröße 4 px");
-    Key(Qt::Key_Minus, Qt::KeypadModifier);
+    Key(form.get(), Qt::Key_Minus, Qt::KeypadModifier);
     EXPECT_EQ(form->PointSize(), 3.0f);
 
     form->FormPaint();
     const FrontBuffer flat(form->DCLeft, form->RCLeft);
-    Key(Qt::Key_E);
+    Key(form.get(), Qt::Key_E);
     EXPECT_TRUE(form->EyeDomeLighting());
     form->FormPaint();
     const FrontBuffer shaded(form->DCLeft, form->RCLeft);
@@ -200,21 +192,21 @@ TEST_F(PointCloudLook, QuickColouringKeysEndInTheLastAndAClosedCloudTakesNoLateC
 
     // Intensity, then height, intensity and height again.
     for (int i = 0; i < 3; ++i) {
-        Key(Qt::Key_C);
+        Key(form.get(), Qt::Key_C);
     }
     EXPECT_EQ(form->PointColouring(), TPointColouring::Height);
     ASSERT_TRUE(ColoursShown());
     EXPECT_GT(coloured(), 2000) << "the ramp of the last key";
     // Intensity, height, intensity.
     for (int i = 0; i < 3; ++i) {
-        Key(Qt::Key_C);
+        Key(form.get(), Qt::Key_C);
     }
     EXPECT_EQ(form->PointColouring(), TPointColouring::Intensity);
     ASSERT_TRUE(ColoursShown());
     EXPECT_LT(coloured(), 100) << "grey, as the last key asked";
 
     // Height asked for, then a cloud in its own red opened before the ramp is in.
-    Key(Qt::Key_C);
+    Key(form.get(), Qt::Key_C);
     ASSERT_TRUE(Open(Write("red.ply", SpherePoints(20000, kRed)))) << lastReason.toStdString();
     ASSERT_TRUE(ColoursShown());
     EXPECT_EQ(form->PointColouring(), TPointColouring::Own);
@@ -224,7 +216,7 @@ TEST_F(PointCloudLook, QuickColouringKeysEndInTheLastAndAClosedCloudTakesNoLateC
     EXPECT_GT(shown.Count([](TRgb p) { return p == kRed; }), changed * 9 / 10);
 
     // Its height asked for and the window closed at once.
-    Key(Qt::Key_C);
+    Key(form.get(), Qt::Key_C);
     EXPECT_TRUE(form->PointColoursPending());
     form.reset();
 }
@@ -232,7 +224,7 @@ TEST_F(PointCloudLook, QuickColouringKeysEndInTheLastAndAClosedCloudTakesNoLateC
 // With a mesh open the keys for points change nothing and say what they are for; without a
 // model they do nothing at all.
 TEST_F(PointCloudLook, TheKeysForPointsSayTheyAreForCloudsWhenAMeshIsOpen) {
-    Key(Qt::Key_C);
+    Key(form.get(), Qt::Key_C);
     EXPECT_FALSE(form->Notice()->isVisible());
     ASSERT_TRUE(Open(Write("tri.stl",
                            "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n"
@@ -241,7 +233,7 @@ TEST_F(PointCloudLook, TheKeysForPointsSayTheyAreForCloudsWhenAMeshIsOpen) {
         << lastReason.toStdString();
     for (const int key : {Qt::Key_C, Qt::Key_E, Qt::Key_Plus, Qt::Key_Minus}) {
         form->Notice()->hide();
-        Key(key);
+        Key(form.get(), key);
         EXPECT_TRUE(form->Notice()->isVisible());
         EXPECT_EQ(form->Notice()->text(), "Nur für Punktwolken");
     }
