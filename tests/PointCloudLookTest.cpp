@@ -51,11 +51,19 @@ constexpr TRgb kRed{230, 20, 20};
 
 class PointCloudLook : public ModelWindowTest {
   protected:
+    // With eye-dome lighting off: the left view empty, then a grey cloud (its intensity) opened.
+    bool OpenIntensityCloud() {
+        form->SetEyeDomeLighting(false);
+        form->FormPaint();
+        emptyView.emplace(form->DCLeft, form->RCLeft);
+        return Open(Write("intensity.ply", SpherePoints(20000, std::nullopt)));
+    }
     // The colours asked for are made and drawn.
     bool ColoursShown() {
         return QTest::qWaitFor(
             [&] { return !form->PointColoursPending() && !form->RenderPending(); });
     }
+    std::optional<FrontBuffer> emptyView;
     // Pixels of the left view that are neither grey nor the empty view's.
     static int Coloured(const FrontBuffer& shown, const FrontBuffer& empty) {
         int coloured = 0;
@@ -131,11 +139,8 @@ TEST_F(PointCloudLook, WhatReadingACloudLeavesOutAndWhyOneFailsAreSaidInWords) {
 // C cycles what the cloud's data allow (here its intensity, then its height); + and -, on the
 // main keys and the keypad, size the points; E turns eye-dome lighting off and on.
 TEST_F(PointCloudLook, TheKeysForPointsColourSizeAndShadeTheCloud) {
-    form->SetEyeDomeLighting(false);
-    form->FormPaint();
-    const FrontBuffer empty(form->DCLeft, form->RCLeft);
-    ASSERT_TRUE(Open(Write("intensity.ply", SpherePoints(20000, std::nullopt))))
-        << lastReason.toStdString();
+    ASSERT_TRUE(OpenIntensityCloud()) << lastReason.toStdString();
+    const FrontBuffer& empty = *emptyView;
     EXPECT_EQ(form->PointColouring(), TPointColouring::Intensity);
     form->FormPaint();
     EXPECT_LT(Coloured(FrontBuffer(form->DCLeft, form->RCLeft), empty), 100) << "grey";
@@ -183,11 +188,8 @@ TEST_F(PointCloudLook, TheKeysForPointsColourSizeAndShadeTheCloud) {
 // Keys pressed faster than the colours are made end in the last colouring asked for; a model
 // opened, or the window closed, while colours are made takes none of them.
 TEST_F(PointCloudLook, QuickColouringKeysEndInTheLastAndAClosedCloudTakesNoLateColours) {
-    form->SetEyeDomeLighting(false);
-    form->FormPaint();
-    const FrontBuffer empty(form->DCLeft, form->RCLeft);
-    ASSERT_TRUE(Open(Write("intensity.ply", SpherePoints(20000, std::nullopt))))
-        << lastReason.toStdString();
+    ASSERT_TRUE(OpenIntensityCloud()) << lastReason.toStdString();
+    const FrontBuffer& empty = *emptyView;
     const auto coloured = [&] { return Coloured(FrontBuffer(form->DCLeft, form->RCLeft), empty); };
 
     // Intensity, then height, intensity and height again.
