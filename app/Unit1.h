@@ -190,6 +190,8 @@ class TForm1 : public QWidget {
     // classes).
     void CyclePointColouring();
     TPointColouring PointColouring() const { return pointColouring_; }
+    // The colours of a new colouring are being made; the views show the ones before meanwhile.
+    bool PointColoursPending() const { return colourMaker_ != nullptr; }
     // Key E: eye-dome lighting of points without normals, on at start.
     void SetEyeDomeLighting(bool on);
     bool EyeDomeLighting() const { return eyeDomeOn_; }
@@ -414,11 +416,20 @@ class TForm1 : public QWidget {
   private:
     // The shown model's arrays (the left view's), null without one.
     const TModelArrays* ShownArrays() const;
-    // The colours of pointColouring_ for the shown model and axis up.
+    // Starts making the colours of pointColouring_ for the shown model and axis up; the views
+    // change to them once they are made (PointColoursMade).
     void UpdatePointColours();
+    void PointColoursMade();
+    // A colour maker whose done call is handed back to the window's thread.
+    std::unique_ptr<TPointColourMaker> StartPointColours(std::shared_ptr<const TModelArrays> arrays,
+                                                         TPointColouring colouring, TUpAxis up);
+    // The colouring and axis up a model takes once it shows: a reloaded one keeps the user's.
+    TPointColouring ColouringOnShow(const TModelArrays& arrays, bool reloaded) const;
+    TUpAxis UpOnShow(const TModelView& model, bool reloaded) const;
     // The first colouring of a newly opened model; a reloaded one keeps its own where it can.
-    void ChoosePointColouring(bool reloaded);
-    bool ShowsUnlitPoints() const;
+    // `made`: the colours made while the model was handed over, taken where they still fit.
+    void ChoosePointColouring(bool reloaded, std::unique_ptr<TPointColourMaker> made);
+    bool ShowsUnlitPoints() const { return eyeDomeOn_ && unlitPoints_ && ShownArrays() != nullptr; }
     void WarmUpEyeDome(const QString& path);
     TSceneView& ViewOfCamera(TCamera** cameraRef);
     void CreateControls();
@@ -551,6 +562,8 @@ class TForm1 : public QWidget {
     struct THandOver {
         std::shared_ptr<const TModelView> model;
         QString path;
+        // A cloud's first colours, made meanwhile: it shows once they are in.
+        std::unique_ptr<TPointColourMaker> colours;
     };
     std::unique_ptr<THandOver> handOver_;
     // Makes the levels of the newest model, handed over or shown.
@@ -570,6 +583,10 @@ class TForm1 : public QWidget {
     TModelDrawOptions modelOptions_;
     TUpAxis upChoice_ = 0;
     TPointColouring pointColouring_ = TPointColouring::Own;
+    // Makes the colours of the latest colouring asked for; null once they show.
+    std::unique_ptr<TPointColourMaker> colourMaker_;
+    // The shown model holds points without normals, which eye-dome lighting shades.
+    bool unlitPoints_ = false;
     bool eyeDomeOn_ = true;
     bool sayImportDetails_ = false;
     QProgressBar* loadProgress_ = nullptr;

@@ -260,6 +260,11 @@ void TForm1::ShowModel(std::shared_ptr<const TModelView> model, const QString& p
     // Both views draw the same arrays.
     const std::shared_ptr<const TModelArrays> arrays = MakeModelArrays(model);
     const std::vector<std::shared_ptr<const TModelArrays>> prefixes = CloudLevels(arrays);
+    if (arrays->points != 0) {
+        const bool reloaded = !modelPath_.isEmpty() && path == modelPath_;
+        handOver_->colours = StartPointColours(arrays, ColouringOnShow(*arrays, reloaded),
+                                               UpOnShow(*model, reloaded));
+    }
     for (TSceneView* view : Views()) {
         if (view->rc != nullptr && MakeCurrent(view->dc, view->rc)) {
             view->handOver = std::make_unique<TModelRenderer>();
@@ -323,6 +328,9 @@ void TForm1::HandOverSlice() {
 // The full mesh in both views, and the first level too where one is made: a large model's
 // first frame shows that level.
 bool TForm1::HandOverReady() const {
+    if (handOver_ != nullptr && handOver_->colours != nullptr && !handOver_->colours->Finished()) {
+        return false;
+    }
     for (const TSceneView* view : Views()) {
         const TModelRenderer* renderer = view->handOver.get();
         if (renderer == nullptr) {
@@ -348,14 +356,14 @@ void TForm1::FinishHandOver() {
     model_ = std::move(handOver->model);
     modelPath_ = handOver->path;
     // A file read again keeps the axis the user turned it to.
+    modelOptions_.up = UpOnShow(*model_, reloaded);
     if (!reloaded) {
-        modelOptions_.up = upChoice_ != 0 ? upChoice_ : model_->fileUp != 0 ? model_->fileUp : 2;
         if (startView_) {
             ShowSide(*startView_);
         }
         measure_.Clear();
     }
-    ChoosePointColouring(reloaded);
+    ChoosePointColouring(reloaded, std::move(handOver->colours));
     progressDelay_->stop();
     loadProgress_->hide();
     if (notice_->isVisible()) {
@@ -417,6 +425,8 @@ void TForm1::WarmUpEyeDome(const QString& path) {
 }
 
 void TForm1::FreeModelBuffers() {
+    colourMaker_.reset();
+    modelOptions_.pointColours = nullptr;
     for (TSceneView* view : Views()) {
         AbandonPartialFrame(*view);
         if (view->model != nullptr) {

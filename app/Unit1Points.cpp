@@ -1,6 +1,10 @@
 // The window's commands for point clouds: colouring, eye-dome lighting, point size.
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+
+#include <QMetaObject>
 
 #include "app/Unit1.h"
 #include "model/EyeDome.h"
@@ -77,35 +81,76 @@ const TModelArrays* TForm1::ShownArrays() const {
     return model_ != nullptr && ViewLeft.model != nullptr ? ViewLeft.model->FullArrays() : nullptr;
 }
 
+// A large cloud's colours take a while: the views keep the colours they show until the new ones
+// are made, and a newer colouring asked for meanwhile stops the older one.
 void TForm1::UpdatePointColours() {
-    const TModelArrays* arrays = ShownArrays();
-    modelOptions_.pointColours = arrays != nullptr && arrays->points != 0
-                                     ? MakePointColours(*arrays, pointColouring_, modelOptions_.up)
-                                     : nullptr;
-    RequestRender();
-}
-
-void TForm1::ChoosePointColouring(bool reloaded) {
-    const TModelArrays* arrays = ShownArrays();
-    if (arrays == nullptr) {
+    const std::shared_ptr<const TModelArrays> arrays =
+        ShownArrays() != nullptr ? ViewLeft.model->SharedFullArrays() : nullptr;
+    colourMaker_.reset();
+    if (arrays == nullptr || arrays->points == 0) {
         modelOptions_.pointColours = nullptr;
+        RequestRender();
         return;
     }
-    const std::vector<TPointColouring> colourings = PointColourings(*arrays);
-    if (!reloaded ||
-        std::find(colourings.begin(), colourings.end(), pointColouring_) == colourings.end()) {
-        pointColouring_ = FirstPointColouring(*arrays);
-    }
-    UpdatePointColours();
+    colourMaker_ = StartPointColours(arrays, pointColouring_, modelOptions_.up);
 }
 
-// Points without normals have no light to show their shape: they take eye-dome lighting.
-bool TForm1::ShowsUnlitPoints() const {
+std::unique_ptr<TPointColourMaker> TForm1::StartPointColours(
+    std::shared_ptr<const TModelArrays> arrays, TPointColouring colouring, TUpAxis up) {
+    return std::make_unique<TPointColourMaker>(std::move(arrays), colouring, up, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { PointColoursMade(); }, Qt::QueuedConnection);
+    });
+}
+
+// Made colours count only while they are the latest asked for, of the model shown.
+void TForm1::PointColoursMade() {
+    if (colourMaker_ == nullptr || !colourMaker_->Finished()) {
+        return;
+    }
+    if (colourMaker_->Arrays() == ShownArrays()) {
+        modelOptions_.pointColours = colourMaker_->Colours();
+        RequestRender();
+    }
+    colourMaker_.reset();
+}
+
+TPointColouring TForm1::ColouringOnShow(const TModelArrays& arrays, bool reloaded) const {
+    const std::vector<TPointColouring> colourings = PointColourings(arrays);
+    if (reloaded &&
+        std::find(colourings.begin(), colourings.end(), pointColouring_) != colourings.end()) {
+        return pointColouring_;
+    }
+    return FirstPointColouring(arrays);
+}
+
+TUpAxis TForm1::UpOnShow(const TModelView& model, bool reloaded) const {
+    if (reloaded) {
+        return modelOptions_.up;
+    }
+    return upChoice_ != 0 ? upChoice_ : model.fileUp != 0 ? model.fileUp : 2;
+}
+
+void TForm1::ChoosePointColouring(bool reloaded, std::unique_ptr<TPointColourMaker> made) {
+    colourMaker_.reset();
     const TModelArrays* arrays = ShownArrays();
-    return eyeDomeOn_ && arrays != nullptr &&
-           std::any_of(
-               arrays->meshes.begin(), arrays->meshes.end(),
-               [](const TModelMeshView& mesh) { return mesh.IsPoints() && mesh.normals.empty(); });
+    modelOptions_.pointColours = nullptr;
+    // Points without normals have no light to show their shape: they take eye-dome lighting.
+    unlitPoints_ =
+        arrays != nullptr &&
+        std::any_of(arrays->meshes.begin(), arrays->meshes.end(), [](const TModelMeshView& mesh) {
+            return mesh.IsPoints() && mesh.normals.empty();
+        });
+    if (arrays == nullptr) {
+        return;
+    }
+    pointColouring_ = ColouringOnShow(*arrays, reloaded);
+    if (made != nullptr && made->Finished() && made->Arrays() == arrays &&
+        made->Colouring() == pointColouring_ && made->Up() == modelOptions_.up) {
+        modelOptions_.pointColours = made->Colours();
+        return;
+    }
+    UpdatePointColours();
 }
 
 TSceneView& TForm1::ViewOfCamera(TCamera** cameraRef) {

@@ -19,6 +19,7 @@
 #include "platform/Panel.h"
 #include "platform/RadioGroup.h"
 #include "scene/MySkyBox.h"
+#include "scene/ScreenQuad.h"
 
 namespace {
 
@@ -69,24 +70,7 @@ void DrawGradient() {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_CULL_FACE);
     glShadeModel(GL_SMOOTH);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glBegin(GL_QUADS);
-    glColor3fv(kGradientFoot);
-    glVertex2f(-1, -1);
-    glVertex2f(1, -1);
-    glColor3fv(kGradientTop);
-    glVertex2f(1, 1);
-    glVertex2f(-1, 1);
-    glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    DrawScreenQuad(kGradientFoot, kGradientTop);
     glPopAttrib();
 }
 

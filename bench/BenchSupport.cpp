@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -27,6 +28,37 @@
 
 namespace {
 std::unique_ptr<TForm1> shownForm;
+}
+
+TStallWatch::TStallWatch(int intervalMs) {
+    sinceTick_.start();
+    ticks_.setInterval(intervalMs);
+    QObject::connect(&ticks_, &QTimer::timeout, [this] {
+        longestMs_ = std::max(longestMs_, double(sinceTick_.nsecsElapsed()) / 1e6);
+        sinceTick_.restart();
+    });
+    ticks_.start();
+}
+
+double StatusMb(const QString& pid, const char* field) {
+    QFile status("/proc/" + pid + "/status");
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray name = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(name)) {
+            return line.mid(name.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+void ResetOwnPeak() {
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
 }
 
 namespace {

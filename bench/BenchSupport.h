@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 
@@ -35,6 +37,29 @@ class TMoveCounter : public QObject {
     int moves_ = 0;
     std::uint64_t framesAtLast_ = 0;
 };
+
+// The longest the event loop did not turn while the watch runs: a timer's longest wait for its
+// turn, the timer firing every `intervalMs` (0: at every turn).
+class TStallWatch {
+  public:
+    explicit TStallWatch(int intervalMs = 1);
+    void Stop() { ticks_.stop(); }
+    double LongestMs() const { return longestMs_; }
+
+  private:
+    QElapsedTimer sinceTick_;
+    QTimer ticks_;
+    double longestMs_ = 0;
+};
+
+// A field of /proc/PID/status in MB: "VmRSS" resident now (mapped file pages included),
+// "VmHWM" the peak since ResetOwnPeak; 0 where the process is gone.
+double StatusMb(const QString& pid, const char* field);
+inline double ResidentMb(const QString& pid = "self") {
+    return StatusMb(pid, "VmRSS");
+}
+// From here on this process's VmHWM counts from the memory in use now.
+void ResetOwnPeak();
 
 // Posts a right-button drag of `moves` moves at once on `surface` (pressed before, released by
 // the caller), as a quick mouse leaves them waiting.

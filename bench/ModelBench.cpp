@@ -19,7 +19,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -107,33 +106,6 @@ double PeakOfRunMb(const QStringList& command) {
         return -1;
     }
     return run.readAllStandardOutput().trimmed().toDouble() / 1024.0;
-}
-
-// A line of /proc/self/status, in MB: "VmRSS" now, "VmHWM" the peak since the last reset.
-double OwnMemoryMb(const char* field) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(QByteArray(field) + ':')) {
-            return line.mid(qsizetype(std::strlen(field)) + 1)
-                       .trimmed()
-                       .split(' ')
-                       .first()
-                       .toDouble() /
-                   1024.0;
-        }
-    }
-    return -1;
-}
-
-// From here on VmHWM counts from the memory in use now.
-void ResetOwnPeak() {
-    QFile clear("/proc/self/clear_refs");
-    if (clear.open(QIODevice::WriteOnly)) {
-        clear.write("5");
-    }
 }
 
 // Seconds a program takes from its start to its end; -1 when it failed.
@@ -237,7 +209,7 @@ static void BM_LargeModelMemory(benchmark::State& state) {
         PeakOfRunMb({TWINCAM_BINARY_DIR "/twincam", TModelLoader::ImportOption(), "--", model});
     for (auto _ : state) {
         for (int open = 0; open < 5; ++open) {
-            const double before = OwnMemoryMb("VmRSS");
+            const double before = ResidentMb();
             ResetOwnPeak();
             if (!OpenUntilShown(form, model)) {
                 state.SkipWithError("the model did not open");
@@ -248,10 +220,10 @@ static void BM_LargeModelMemory(benchmark::State& state) {
             while ((!AllLevelsIn(form) || form.RenderPending()) && waited.elapsed() < 600000) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             }
-            const double peak = OwnMemoryMb("VmHWM");
+            const double peak = StatusMb("self", "VmHWM");
             windowPeak = std::max(windowPeak, peak);
             both = std::max({both, peak, before + childPeak});
-            after.push_back(OwnMemoryMb("VmRSS"));
+            after.push_back(ResidentMb());
         }
     }
     QTemporaryDir pictures;
@@ -341,13 +313,13 @@ static void BM_ModelOpen(benchmark::State& state) {
     for (auto _ : state) {
         // The window's growth: its peak during the open over what it used before (the model
         // shown before is replaced).
-        const double before = OwnMemoryMb("VmRSS");
+        const double before = ResidentMb();
         ResetOwnPeak();
         if (!OpenUntilShown(form, path)) {
             state.SkipWithError("the model did not open");
             return;
         }
-        growth = std::max(growth, OwnMemoryMb("VmHWM") - before);
+        growth = std::max(growth, StatusMb("self", "VmHWM") - before);
     }
     state.counters["window_growth_MB"] = growth;
     // The importing child as the window starts it, alone.

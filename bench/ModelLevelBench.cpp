@@ -263,15 +263,7 @@ static void BM_ModelInputDuringRest(benchmark::State& state) {
         Wait([&] { return form.PartialFramePending(); });
         form.SetModelRestDelay(60000);
         // Somewhere inside the frame at rest.
-        QElapsedTimer sinceTick;
-        sinceTick.start();
-        QTimer ticks;
-        ticks.setInterval(0);
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            longestStall = std::max(longestStall, double(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
-        ticks.start();
+        TStallWatch stalls(0);
         const int into = std::uniform_int_distribution<int>(0, 300)(random);
         Wait([] { return false; }, into);
         const std::uint64_t frames = form.FramesShown();
@@ -280,7 +272,8 @@ static void BM_ModelInputDuringRest(benchmark::State& state) {
         QTest::keyClick(&form, Qt::Key_Left, Qt::ShiftModifier);
         Wait([&] { return form.FramesShown() > frames; });
         latencies.push_back(double(took.nsecsElapsed()) / 1e6);
-        ticks.stop();
+        stalls.Stop();
+        longestStall = std::max(longestStall, stalls.LongestMs());
     }
     std::sort(latencies.begin(), latencies.end());
     state.counters["input_to_frame_median_ms"] = latencies[latencies.size() / 2];
@@ -336,15 +329,7 @@ static void BM_ModelOpenToPicture(benchmark::State& state) {
         const std::uint64_t frames = form.FramesShown();
         QElapsedTimer took;
         took.start();
-        QElapsedTimer sinceTick;
-        sinceTick.start();
-        QTimer ticks;
-        ticks.setInterval(1);
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            longestStall = std::max(longestStall, double(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
-        ticks.start();
+        TStallWatch stalls;
         form.OpenModel(path);
         Wait([&] { return !opened.isEmpty() || !form.ModelLoading(); });
         if (opened.isEmpty()) {
@@ -353,7 +338,8 @@ static void BM_ModelOpenToPicture(benchmark::State& state) {
         }
         Wait([&] { return form.FramesShown() > frames; });
         firstPicture = double(took.nsecsElapsed()) / 1e9;
-        ticks.stop();
+        stalls.Stop();
+        longestStall = std::max(longestStall, stalls.LongestMs());
         Wait([&] {
             const TModelRenderer* left = form.ModelRenderer(0);
             const TModelRenderer* right = form.ModelRenderer(1);

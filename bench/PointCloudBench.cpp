@@ -165,20 +165,6 @@ void Wait(const std::function<bool()>& done, int milliseconds = 1200000) {
     }
 }
 
-// Resident memory in MB of a process (mapped file pages included), 0 when it is gone.
-double ResidentMb(const QString& pid) {
-    QFile status("/proc/" + pid + "/status");
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
-
 // The window's resident memory plus its children's (the import child).
 double WindowAndChildrenMb() {
     const QString self = QString::number(getpid());
@@ -284,19 +270,11 @@ static void BM_CloudOpenToPicture(benchmark::State& state) {
         const std::uint64_t frames = form.FramesShown();
         QElapsedTimer took;
         took.start();
-        QElapsedTimer sinceTick;
-        sinceTick.start();
-        QTimer ticks;
-        ticks.setInterval(1);
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            longestStall = std::max(longestStall, double(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
+        TStallWatch stalls;
         QTimer samples;
         samples.setInterval(100);
         QObject::connect(&samples, &QTimer::timeout,
                          [&] { peak = std::max(peak, WindowAndChildrenMb()); });
-        ticks.start();
         samples.start();
         form.OpenModel(path);
         Wait([&] { return !opened.isEmpty() || !form.ModelLoading(); });
@@ -308,7 +286,8 @@ static void BM_CloudOpenToPicture(benchmark::State& state) {
         firstPicture = double(took.nsecsElapsed()) / 1e9;
         Wait([&] { return WholeCloudShown(form); });
         whole = double(took.nsecsElapsed()) / 1e9;
-        ticks.stop();
+        stalls.Stop();
+        longestStall = std::max(longestStall, stalls.LongestMs());
         samples.stop();
         peak = std::max(peak, WindowAndChildrenMb());
     }

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "scene/ScreenQuad.h"
+
 namespace {
 
 // How dark a step in depth makes a point: Potree's and CloudCompare's look, in log2 of the
@@ -122,29 +124,6 @@ TDepthRange DepthRangeOfProjection() {
         range.farPlane = float((p[14] - 1.0) / p[10]);
     }
     return range;
-}
-
-void DrawScreenQuad() {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, -1);
-    glTexCoord2f(1, 0);
-    glVertex2f(1, -1);
-    glTexCoord2f(1, 1);
-    glVertex2f(1, 1);
-    glTexCoord2f(0, 1);
-    glVertex2f(-1, 1);
-    glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ class TModelBuffers {
     bool DrawPart(const TModelDrawOptions& options, TModelDrawCursor& cursor,
                   const std::function<bool()>& enough, TPointSplat* splat = nullptr) const;
     const TModelArrays* Arrays() const { return arrays_.get(); }
+    const std::shared_ptr<const TModelArrays>& SharedArrays() const { return arrays_; }
     std::size_t TriangleCount() const { return arrays_ != nullptr ? arrays_->triangles : 0; }
     std::size_t PointCount() const { return arrays_ != nullptr ? arrays_->points : 0; }
     // What a frame's cost follows: triangles and points alike.

@@ -454,8 +454,11 @@ bool NothingToDraw(const char* message) {
            text.find("contains no faces") != std::string::npos;
 }
 
-// The first bytes of a file: enough to tell its kind; a PLY header needs up to its whole length.
-std::string Head(const std::string& path, std::size_t bytes = 4096) {
+// Enough of a file's first bytes to tell its kind.
+constexpr std::size_t kKindBytes = 4096;
+
+// The first bytes of a file; a PLY header needs up to its whole length.
+std::string Head(const std::string& path, std::size_t bytes) {
     std::ifstream file(path, std::ios::binary);
     std::string head(bytes, '\0');
     file.read(head.data(), std::streamsize(head.size()));
@@ -688,8 +691,12 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
         return std::nullopt;
     }
     const std::string extension = Lower(std::filesystem::path(path).extension().string());
-    const bool cloud = IsPointCloudExtension(extension) ||
-                       (extension == ".ply" && PlyHoldsOnlyPoints(Head(path, kMostPlyHeaderBytes)));
+    const bool ply = extension == ".ply";
+    // Read once: what tells the file's kind, and a PLY's whole header, which decides how it is
+    // read.
+    const std::string head = Head(path, ply ? kMostPlyHeaderBytes : kKindBytes);
+    const std::string kindHead = head.substr(0, kKindBytes);
+    const bool cloud = IsPointCloudExtension(extension) || (ply && PlyHoldsOnlyPoints(head));
     const std::int64_t most = cloud ? MostCloudFileBytes() : kMaxModelFileBytes;
     if (FileSize(path) > most) {
         error = "too-large\t" + std::to_string(most >> 30);
@@ -703,17 +710,17 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
         error = "unknown-type\t" + extension;
         return std::nullopt;
     }
-    if (extension == ".ply") {
-        error = PlyHeaderDamage(path);
+    if (ply) {
+        error = PlyHeaderDamage(head);
         if (!error.empty()) {
             return std::nullopt;
         }
     }
-    if (extension == ".ply" && PlyIsOursToRead(Head(path, kMostPlyHeaderBytes))) {
+    if (ply && PlyIsOursToRead(head)) {
         return Finished(ReadPly(path, error), fit, error, warnings);
     }
-    if (extension == ".stl" && (IsPlainBinaryStl(Head(path), FileSize(path)) ||
-                                IsCutBinaryStl(Head(path), FileSize(path)))) {
+    if (extension == ".stl" &&
+        (IsPlainBinaryStl(kindHead, FileSize(path)) || IsCutBinaryStl(kindHead, FileSize(path)))) {
         return Finished(ReadBinaryStl(path, error), fit, error, warnings);
     }
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
@@ -730,7 +737,7 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
     }
     if (scene == nullptr) {
         const char* message = importer.GetErrorString();
-        const bool cut = CutWithinALine(path, extension, Head(path)) ||
+        const bool cut = CutWithinALine(path, extension, kindHead) ||
                          TellsOfAnEarlyEnd({message != nullptr ? message : ""});
         error = NothingToDraw(message) ? "no-triangles" : ShortReason(message);
         PlaceObjDamage(path, extension, error);
@@ -743,7 +750,7 @@ std::optional<TModel> ImportModelFile(const std::string& path, bool fit, std::st
     }
     TModel model =
         TModelBuilder(*scene, std::filesystem::path(path).parent_path(), warnings).Build();
-    model.endsEarly = TellsOfAnEarlyEnd(log) || CutWithinALine(path, extension, Head(path));
+    model.endsEarly = TellsOfAnEarlyEnd(log) || CutWithinALine(path, extension, kindHead);
     // glTF is Y-up by definition.
     model.fileUp = extension == ".gltf" || extension == ".glb" ? 2 : UpAxisOf(*scene);
     // The library's copy is no longer needed while normals are made.

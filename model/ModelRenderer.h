@@ -41,6 +41,9 @@ class TModelRenderer {
     std::size_t FullTriangles() const { return full_.ItemCount(); }
     // The full mesh's arrays, which every view's renderer draws.
     const TModelArrays* FullArrays() const { return full_.Arrays(); }
+    const std::shared_ptr<const TModelArrays>& SharedFullArrays() const {
+        return full_.SharedArrays();
+    }
     // The triangles of the frame on screen: of the last Draw, or of a full frame drawn in parts
     // once complete.
     std::size_t DrawnTriangles() const { return drawnTriangles_; }

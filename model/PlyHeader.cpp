@@ -1,13 +1,10 @@
 #include "model/PlyHeader.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
 namespace {
-
-constexpr auto kMostHeaderBytes = std::streamsize(kMostPlyHeaderBytes);
 
 bool IsHeaderWord(const std::string& word) {
     static const char* const kWords[] = {"ply",     "format",   "element",   "property",
@@ -17,16 +14,12 @@ bool IsHeaderWord(const std::string& word) {
 
 }  // namespace
 
-std::string PlyHeaderDamage(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string head(std::size_t(kMostHeaderBytes), '\0');
-    file.read(head.data(), kMostHeaderBytes);
-    head.resize(std::size_t(file.gcount()));
-    const bool wholeFile = file.eof();
+std::string PlyHeaderDamage(std::string_view head) {
+    const bool wholeFile = head.size() < kMostPlyHeaderBytes;
     if (head.rfind("ply", 0) != 0) {
         return {};  // not a PLY file at all: the library says so at once
     }
-    std::istringstream lines(head);
+    std::istringstream lines{std::string(head)};
     int number = 0;
     for (std::string row; std::getline(lines, row);) {
         ++number;

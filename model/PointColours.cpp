@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "model/ModelBuffers.h"
 
@@ -79,24 +80,41 @@ std::array<std::uint8_t, 3> PointColour(const TModelMeshView& mesh, std::size_t 
     return RampColour((z - height.low) / height.span);
 }
 
+// How many points are coloured between two looks at the stop flag: a stop is seen within a
+// millisecond or so.
+constexpr std::size_t kPointsBetweenStops = 65536;
+
+bool Stopped(const std::atomic<bool>* stop) {
+    return stop != nullptr && stop->load(std::memory_order_relaxed);
+}
+
 void ColourRange(const TModelMeshView& mesh, TPointColouring colouring, const THeightScale& height,
-                 std::size_t first, std::size_t last, std::uint8_t* out) {
-    for (std::size_t i = first; i < last; ++i) {
-        const std::array<std::uint8_t, 3> colour = PointColour(mesh, i, colouring, height);
-        std::copy(colour.begin(), colour.end(), out + i * 4);
-        out[i * 4 + 3] = 255;
+                 std::size_t first, std::size_t last, std::uint8_t* out,
+                 const std::atomic<bool>* stop) {
+    for (std::size_t start = first; start < last && !Stopped(stop);
+         start += std::min(kPointsBetweenStops, last - start)) {
+        const std::size_t end = start + std::min(kPointsBetweenStops, last - start);
+        for (std::size_t i = start; i < end; ++i) {
+            const std::array<std::uint8_t, 3> colour = PointColour(mesh, i, colouring, height);
+            std::copy(colour.begin(), colour.end(), out + i * 4);
+            out[i * 4 + 3] = 255;
+        }
     }
 }
 
-// Two threads: a large cloud's colours are the only work the window waits for here.
+// Two threads: the colours of a large cloud are wanted soon after the key that asked for them.
 std::vector<std::uint8_t> MeshColours(const TModelMeshView& mesh, TPointColouring colouring,
-                                      const THeightScale& height) {
+                                      const THeightScale& height, const std::atomic<bool>* stop) {
     const std::size_t count = mesh.VertexCount();
     std::vector<std::uint8_t> colours(count * 4);
     const std::size_t half = count / 2;
-    std::thread second([&] { ColourRange(mesh, colouring, height, half, count, colours.data()); });
-    ColourRange(mesh, colouring, height, 0, half, colours.data());
+    std::thread second(
+        [&] { ColourRange(mesh, colouring, height, half, count, colours.data(), stop); });
+    ColourRange(mesh, colouring, height, 0, half, colours.data(), stop);
     second.join();
+    if (Stopped(stop)) {
+        return {};
+    }
     // Lit points take their colour as diffuse colour, as meshes do.
     return mesh.normals.empty() ? colours : ScaledColours(colours);
 }
@@ -131,7 +149,8 @@ TPointColouring FirstPointColouring(const TModelArrays& arrays) {
 }
 
 std::shared_ptr<const TPointColours> MakePointColours(const TModelArrays& arrays,
-                                                      TPointColouring colouring, TUpAxis up) {
+                                                      TPointColouring colouring, TUpAxis up,
+                                                      const std::atomic<bool>* stop) {
     auto colours = std::make_shared<TPointColours>();
     colours->meshes.resize(arrays.meshes.size());
     const THeightScale height = HeightScale(arrays.bounds, up);
@@ -139,11 +158,52 @@ std::shared_ptr<const TPointColours> MakePointColours(const TModelArrays& arrays
     for (std::size_t m = 0; m < arrays.meshes.size(); ++m) {
         const TModelMeshView& mesh = arrays.meshes[m];
         if (mesh.IsPoints() && !ShownByOwnColours(mesh, colouring)) {
-            colours->meshes[m] = MeshColours(mesh, colouring, height);
+            colours->meshes[m] = MeshColours(mesh, colouring, height, stop);
             any = true;
+        }
+        if (Stopped(stop)) {
+            return nullptr;
         }
     }
     return any ? colours : nullptr;
+}
+
+TPointColourMaker::TPointColourMaker(std::shared_ptr<const TModelArrays> arrays,
+                                     TPointColouring colouring, TUpAxis up,
+                                     std::function<void()> done)
+    : arrays_(std::move(arrays)), colouring_(colouring), up_(up) {
+    // The thread reads the arrays through arrays_, which outlives it: the last reference to a
+    // model is never dropped there.
+    thread_ = std::thread([this, done = std::move(done)] {
+        std::shared_ptr<const TPointColours> colours =
+            MakePointColours(*arrays_, colouring_, up_, &stop_);
+        if (stop_) {
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            colours_ = std::move(colours);
+            finished_ = true;
+        }
+        if (done) {
+            done();
+        }
+    });
+}
+
+TPointColourMaker::~TPointColourMaker() {
+    stop_ = true;
+    thread_.join();
+}
+
+bool TPointColourMaker::Finished() const {
+    const std::lock_guard lock(mutex_);
+    return finished_;
+}
+
+std::shared_ptr<const TPointColours> TPointColourMaker::Colours() const {
+    const std::lock_guard lock(mutex_);
+    return colours_;
 }
 
 std::array<std::uint8_t, 3> ClassColour(std::uint8_t classification) {

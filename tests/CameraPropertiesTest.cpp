@@ -1,7 +1,6 @@
 // The camera dialog: both cameras shown after every render, both placed by its fields.
 #include <QApplication>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -26,13 +25,6 @@ class CameraDialog : public DialogOnMainWindow {
     }
     void TearDown() override { FCameraProperties = nullptr; }
 
-    void Key(int key) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &release);
-    }
-
     void Type(const QStringList& texts) {
         for (int i = 0; i < 9; ++i) {
             dialog->Fields[std::size_t(i)]->setText(texts[i]);
@@ -44,7 +36,7 @@ class CameraDialog : public DialogOnMainWindow {
 
 // K shows it; the fields hold the left camera's placement, the panes both cameras.
 TEST_F(CameraDialog, KShowsBothCamerasAndEveryRenderRefreshesThem) {
-    Key(Qt::Key_K);
+    Key(form.get(), Qt::Key_K);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }));
     EXPECT_EQ(dialog->windowTitle(), "Kamera");
     SendActivation(dialog.get());
@@ -64,8 +56,8 @@ TEST_F(CameraDialog, KShowsBothCamerasAndEveryRenderRefreshesThem) {
         << dialog->lblRight->text().toStdString();
 
     // The point of rotation moves by the key's step in each camera; the next render shows it.
-    Key(Qt::Key_Left);
-    Key(Qt::Key_I);
+    Key(form.get(), Qt::Key_Left);
+    Key(form.get(), Qt::Key_I);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenderPending(); }));
     EXPECT_TRUE(dialog->lblLeft->text().contains("Drehpunkt\n   -1.000     0.000     0.000\n"))
         << dialog->lblLeft->text().toStdString();
@@ -76,7 +68,7 @@ TEST_F(CameraDialog, KShowsBothCamerasAndEveryRenderRefreshesThem) {
 
 // At its own size the dialog shows every line of both panes, the modes and latches last.
 TEST_F(CameraDialog, ItsPanesShowEveryLineAtItsOwnSize) {
-    Key(Qt::Key_K);
+    Key(form.get(), Qt::Key_K);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }));
     form->FormPaint();
     for (const QLabel* pane : {dialog->lblLeft, dialog->lblRight}) {
@@ -99,13 +91,13 @@ TEST_F(CameraDialog, TheFieldsFollowAPointOfRotationMovedOutsideTheDialog) {
     dialog->show();
     dialog->Fields[5]->setText("7");
     dialog->Fields[5]->setModified(true);
-    Key(Qt::Key_Left);
+    Key(form.get(), Qt::Key_Left);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenderPending(); }));
     EXPECT_EQ(dialog->Fields[3]->text(), "-1");
     EXPECT_EQ(dialog->Fields[4]->text(), "0");
     EXPECT_EQ(dialog->Fields[5]->text(), "7") << "being edited";
     dialog->btnApply->click();
-    Key(Qt::Key_Left);
+    Key(form.get(), Qt::Key_Left);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RenderPending(); }));
     // Applied, the field follows the camera again.
     const TVector3 point = form->CameraLeft->PointOfRotation;

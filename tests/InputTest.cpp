@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
@@ -43,8 +42,7 @@ class Input : public ::testing::Test {
     // As the window system delivers keys: a modifier key's own press or release carries the
     // modifier state from before it (Qt's QKeyEvent corrects that for the modifier itself).
     void SendKey(QEvent::Type type, int key, Qt::KeyboardModifiers before = Qt::NoModifier) {
-        QKeyEvent event(type, key, before);
-        QCoreApplication::sendEvent(form.get(), &event);
+        ::SendKey(form.get(), type, key, before);
     }
 
     void Wheel(QWindow* surface, int delta) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -73,17 +72,9 @@ class Measure : public ModelWindowTest {
         return QTest::qWaitFor([&] { return !form->RenderPending(); });
     }
 
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QCoreApplication::sendEvent(form.get(), &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-        QCoreApplication::sendEvent(form.get(), &release);
-    }
-
     void ShiftKey(QEvent::Type type) {
-        QKeyEvent event(type, Qt::Key_Shift,
-                        type == QEvent::KeyPress ? Qt::ShiftModifier : Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &event);
+        SendKey(form.get(), type, Qt::Key_Shift,
+                type == QEvent::KeyPress ? Qt::ShiftModifier : Qt::NoModifier);
     }
 
     void Mouse(bool left, QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers,
@@ -311,7 +302,7 @@ TEST_F(Measure, ShiftDragStaysTheDragAndEscClears) {
     ASSERT_TRUE(Settled());
     const TMatrix4 shifted = form->CameraLeft->ViewMatrix->Matrix;
     EXPECT_TRUE(form->Measure().Empty());
-    Key(Qt::Key_R);
+    Key(form.get(), Qt::Key_R);
     ASSERT_TRUE(Settled());
     EXPECT_MATRIX_NEAR(start, form->CameraLeft->ViewMatrix->Matrix);
     // The drag as it was before measuring: the press without Shift holds nothing back.
@@ -322,7 +313,7 @@ TEST_F(Measure, ShiftDragStaysTheDragAndEscClears) {
     EXPECT_MATRIX_NEAR(form->CameraLeft->ViewMatrix->Matrix, shifted);
     EXPECT_NE(shifted, start);
 
-    Key(Qt::Key_R);
+    Key(form.get(), Qt::Key_R);
     ASSERT_TRUE(Settled());
     const QPoint corner = Inside(kLow, {115, 210, 300});
     Mouse(true, QEvent::MouseButtonPress, corner, Qt::ShiftModifier, Qt::LeftButton);
@@ -343,7 +334,7 @@ TEST_F(Measure, ShiftDragStaysTheDragAndEscClears) {
     EXPECT_GT(MeasurePixels(FrontBuffer(form->DCLeft, form->RCLeft)), 20);
     EXPECT_GT(MeasurePixels(FrontBuffer(form->DCRight, form->RCRight)), 20);
 
-    Key(Qt::Key_Escape);
+    Key(form.get(), Qt::Key_Escape);
     ASSERT_TRUE(Settled());
     EXPECT_TRUE(form->Measure().Empty());
     EXPECT_FALSE(form->InfoLine->text().contains("Abstand"));
@@ -385,7 +376,7 @@ TEST_F(Measure, TheSectionPlaneCutsTheModelAloneAndFollowsThePointOfRotation) {
     const TRgb edgeBefore = At(edge, true);
     const TRgb axisBefore = At(axis, true);
 
-    Key(Qt::Key_Q);
+    Key(form.get(), Qt::Key_Q);
     ASSERT_TRUE(Settled());
     EXPECT_EQ(form->SectionMode(), TSectionMode::AcrossX);
     EXPECT_EQ(form->Notice()->text(), "Schnitt quer zu X");
@@ -398,32 +389,32 @@ TEST_F(Measure, TheSectionPlaneCutsTheModelAloneAndFollowsThePointOfRotation) {
     EXPECT_EQ(At(axis, true), axisBefore);
 
     // Four steps of the point of rotation toward -X: what lay between is cut away now.
-    Key(Qt::Key_Left);
+    Key(form.get(), Qt::Key_Left);
     int key = Qt::Key_Left;
     if (form->CameraLeft->PointOfRotation.x > 0) {
         key = Qt::Key_Right;
-        Key(key);
-        Key(key);
+        Key(form.get(), key);
+        Key(form.get(), key);
     }
     for (int i = 0; i < 3; ++i) {
-        Key(key);
+        Key(form.get(), key);
     }
     ASSERT_TRUE(Settled());
     ASSERT_NEAR(form->CameraLeft->PointOfRotation.x, -4, 1e-9);
     EXPECT_FALSE(Grey(At({-2, 3, front}, true)));
     EXPECT_TRUE(Grey(At({-6, 3, front}, true)));
 
-    Key(Qt::Key_0);
-    Key(Qt::Key_Q);
-    Key(Qt::Key_Q);
-    Key(Qt::Key_Q);
+    Key(form.get(), Qt::Key_0);
+    Key(form.get(), Qt::Key_Q);
+    Key(form.get(), Qt::Key_Q);
+    Key(form.get(), Qt::Key_Q);
     ASSERT_TRUE(Settled());
     EXPECT_EQ(form->SectionMode(), TSectionMode::FacingCamera);
     EXPECT_EQ(form->Notice()->text(), "Schnitt zur Kamera gewandt");
     EXPECT_GT(BackFacePixels(FrontBuffer(form->DCLeft, form->RCLeft)), 2000);
     EXPECT_GT(BackFacePixels(FrontBuffer(form->DCRight, form->RCRight)), 2000);
 
-    Key(Qt::Key_Q);
+    Key(form.get(), Qt::Key_Q);
     ASSERT_TRUE(Settled());
     EXPECT_EQ(form->SectionMode(), TSectionMode::Off);
     EXPECT_EQ(form->Notice()->text(), "Schnitt aus");
@@ -463,7 +454,7 @@ TEST_F(Measure, TheSectionPlaneCutsAPointCloud) {
     const int negative = count(false);
     EXPECT_GT(positive, 200);
     EXPECT_GT(negative, 200);
-    Key(Qt::Key_Q);
+    Key(form.get(), Qt::Key_Q);
     ASSERT_TRUE(Settled());
     EXPECT_EQ(count(true), 0);
     EXPECT_EQ(count(false), negative);

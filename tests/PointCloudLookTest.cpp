@@ -2,15 +2,15 @@
 // the info line.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "app/Unit1.h"
@@ -20,13 +20,15 @@
 
 namespace {
 
-// Points on a sphere in one colour, as a binary PLY without faces or normals.
-QByteArray SpherePoints(int count, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+// Points on a sphere as a binary PLY without faces or normals: in one colour, or without colours
+// and with an intensity that grows with their height.
+QByteArray SpherePoints(int count, std::optional<TRgb> colour) {
     QByteArray bytes = "ply\nformat binary_little_endian 1.0\nelement vertex " +
                        QByteArray::number(count) +
-                       "\nproperty float x\nproperty float y\nproperty float z\n"
-                       "property uchar red\nproperty uchar green\nproperty uchar blue\n"
-                       "end_header\n";
+                       "\nproperty float x\nproperty float y\nproperty float z\n";
+    bytes += colour ? "property uchar red\nproperty uchar green\nproperty uchar blue\n"
+                    : "property float intensity\n";
+    bytes += "end_header\n";
     const double golden = M_PI * (3 - std::sqrt(5.0));
     for (int i = 0; i < count; ++i) {
         const double y = 1 - 2 * (i + 0.5) / count;
@@ -34,36 +36,34 @@ QByteArray SpherePoints(int count, std::uint8_t red, std::uint8_t green, std::ui
         const float xyz[3] = {float(ring * std::cos(golden * i)), float(y),
                               float(ring * std::sin(golden * i))};
         bytes.append(reinterpret_cast<const char*>(xyz), sizeof xyz);
-        const char rgb[3] = {char(red), char(green), char(blue)};
-        bytes.append(rgb, 3);
+        if (colour) {
+            const char rgb[3] = {char(colour->r), char(colour->g), char(colour->b)};
+            bytes.append(rgb, 3);
+        } else {
+            const float intensity = float(y + 1);
+            bytes.append(reinterpret_cast<const char*>(&intensity), sizeof intensity);
+        }
     }
     return bytes;
 }
 
-// Points on a sphere with an intensity that grows with their height, and no colours.
-QByteArray IntensityPoints(int count) {
-    QByteArray bytes = "ply\nformat ascii 1.0\nelement vertex " + QByteArray::number(count) +
-                       "\nproperty float x\nproperty float y\nproperty float z\n"
-                       "property float intensity\nend_header\n";
-    const double golden = M_PI * (3 - std::sqrt(5.0));
-    for (int i = 0; i < count; ++i) {
-        const double y = 1 - 2 * (i + 0.5) / count;
-        const double ring = std::sqrt(1 - y * y);
-        bytes += QByteArray::number(ring * std::cos(golden * i)) + ' ' + QByteArray::number(y) +
-                 ' ' + QByteArray::number(ring * std::sin(golden * i)) + ' ' +
-                 QByteArray::number(y + 1) + '\n';
-    }
-    return bytes;
-}
+constexpr TRgb kRed{230, 20, 20};
 
 class PointCloudLook : public ModelWindowTest {
   protected:
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QCoreApplication::sendEvent(form.get(), &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-        QCoreApplication::sendEvent(form.get(), &release);
+    // With eye-dome lighting off: the left view empty, then a grey cloud (its intensity) opened.
+    bool OpenIntensityCloud() {
+        form->SetEyeDomeLighting(false);
+        form->FormPaint();
+        emptyView.emplace(form->DCLeft, form->RCLeft);
+        return Open(Write("intensity.ply", SpherePoints(20000, std::nullopt)));
     }
+    // The colours asked for are made and drawn.
+    bool ColoursShown() {
+        return QTest::qWaitFor(
+            [&] { return !form->PointColoursPending() && !form->RenderPending(); });
+    }
+    std::optional<FrontBuffer> emptyView;
     // Pixels of the left view that are neither grey nor the empty view's.
     static int Coloured(const FrontBuffer& shown, const FrontBuffer& empty) {
         int coloured = 0;
@@ -84,8 +84,7 @@ TEST_F(PointCloudLook, AColouredCloudShowsItsColoursInBothViewsAndIsCountedInPoi
     form->FormPaint();
     const FrontBuffer emptyLeft(form->DCLeft, form->RCLeft);
     const FrontBuffer emptyRight(form->DCRight, form->RCRight);
-    ASSERT_TRUE(Open(Write("red.ply", SpherePoints(20000, 230, 20, 20))))
-        << lastReason.toStdString();
+    ASSERT_TRUE(Open(Write("red.ply", SpherePoints(20000, kRed)))) << lastReason.toStdString();
     form->FormPaint();
     for (const auto& [empty, shown] :
          {std::pair{emptyLeft, FrontBuffer(form->DCLeft, form->RCLeft)},
@@ -99,7 +98,7 @@ TEST_F(PointCloudLook, AColouredCloudShowsItsColoursInBothViewsAndIsCountedInPoi
                     continue;
                 }
                 ++changed;
-                red += p.r == 230 && p.g == 20 && p.b == 20 ? 1 : 0;
+                red += p == kRed ? 1 : 0;
             }
         }
         EXPECT_GT(changed, 2000);
@@ -140,32 +139,35 @@ TEST_F(PointCloudLook, WhatReadingACloudLeavesOutAndWhyOneFailsAreSaidInWords) {
 // C cycles what the cloud's data allow (here its intensity, then its height); + and -, on the
 // main keys and the keypad, size the points; E turns eye-dome lighting off and on.
 TEST_F(PointCloudLook, TheKeysForPointsColourSizeAndShadeTheCloud) {
-    form->SetEyeDomeLighting(false);
-    form->FormPaint();
-    const FrontBuffer empty(form->DCLeft, form->RCLeft);
-    ASSERT_TRUE(Open(Write("intensity.ply", IntensityPoints(20000)))) << lastReason.toStdString();
+    ASSERT_TRUE(OpenIntensityCloud()) << lastReason.toStdString();
+    const FrontBuffer& empty = *emptyView;
     EXPECT_EQ(form->PointColouring(), TPointColouring::Intensity);
     form->FormPaint();
     EXPECT_LT(Coloured(FrontBuffer(form->DCLeft, form->RCLeft), empty), 100) << "grey";
 
-    Key(Qt::Key_C);
+    Key(form.get(), Qt::Key_C);
     EXPECT_EQ(form->PointColouring(), TPointColouring::Height);
     EXPECT_EQ(form->Notice()->text(), "Farben nach Höhe");
+    // The key does not wait for the colours: a frame drawn at once shows the ones before.
     form->FormPaint();
-    EXPECT_GT(Coloured(FrontBuffer(form->DCLeft, form->RCLeft), empty), 2000) << "a ramp";
-    Key(Qt::Key_C);
+    EXPECT_LT(Coloured(FrontBuffer(form->DCLeft, form->RCLeft), empty), 100) << "still grey";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return Coloured(FrontBuffer(form->DCLeft, form->RCLeft), empty) > 2000;
+    })) << "a ramp";
+    Key(form.get(), Qt::Key_C);
     EXPECT_EQ(form->PointColouring(), TPointColouring::Intensity);
+    ASSERT_TRUE(ColoursShown());
 
-    Key(Qt::Key_Plus);
-    Key(Qt::Key_Plus, Qt::KeypadModifier);
+    Key(form.get(), Qt::Key_Plus);
+    Key(form.get(), Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_EQ(form->PointSize(), 4.0f);
     EXPECT_EQ(form->Notice()->text(), "Punktgröße 4 px");
-    Key(Qt::Key_Minus, Qt::KeypadModifier);
+    Key(form.get(), Qt::Key_Minus, Qt::KeypadModifier);
     EXPECT_EQ(form->PointSize(), 3.0f);
 
     form->FormPaint();
     const FrontBuffer flat(form->DCLeft, form->RCLeft);
-    Key(Qt::Key_E);
+    Key(form.get(), Qt::Key_E);
     EXPECT_TRUE(form->EyeDomeLighting());
     form->FormPaint();
     const FrontBuffer shaded(form->DCLeft, form->RCLeft);
@@ -183,10 +185,48 @@ TEST_F(PointCloudLook, TheKeysForPointsColourSizeAndShadeTheCloud) {
     EXPECT_EQ(brighter, 0);
 }
 
+// Keys pressed faster than the colours are made end in the last colouring asked for; a model
+// opened, or the window closed, while colours are made takes none of them.
+TEST_F(PointCloudLook, QuickColouringKeysEndInTheLastAndAClosedCloudTakesNoLateColours) {
+    ASSERT_TRUE(OpenIntensityCloud()) << lastReason.toStdString();
+    const FrontBuffer& empty = *emptyView;
+    const auto coloured = [&] { return Coloured(FrontBuffer(form->DCLeft, form->RCLeft), empty); };
+
+    // Intensity, then height, intensity and height again.
+    for (int i = 0; i < 3; ++i) {
+        Key(form.get(), Qt::Key_C);
+    }
+    EXPECT_EQ(form->PointColouring(), TPointColouring::Height);
+    ASSERT_TRUE(ColoursShown());
+    EXPECT_GT(coloured(), 2000) << "the ramp of the last key";
+    // Intensity, height, intensity.
+    for (int i = 0; i < 3; ++i) {
+        Key(form.get(), Qt::Key_C);
+    }
+    EXPECT_EQ(form->PointColouring(), TPointColouring::Intensity);
+    ASSERT_TRUE(ColoursShown());
+    EXPECT_LT(coloured(), 100) << "grey, as the last key asked";
+
+    // Height asked for, then a cloud in its own red opened before the ramp is in.
+    Key(form.get(), Qt::Key_C);
+    ASSERT_TRUE(Open(Write("red.ply", SpherePoints(20000, kRed)))) << lastReason.toStdString();
+    ASSERT_TRUE(ColoursShown());
+    EXPECT_EQ(form->PointColouring(), TPointColouring::Own);
+    const FrontBuffer shown(form->DCLeft, form->RCLeft);
+    const int changed = DifferentPixels(shown, empty);
+    EXPECT_GT(changed, 2000);
+    EXPECT_GT(shown.Count([](TRgb p) { return p == kRed; }), changed * 9 / 10);
+
+    // Its height asked for and the window closed at once.
+    Key(form.get(), Qt::Key_C);
+    EXPECT_TRUE(form->PointColoursPending());
+    form.reset();
+}
+
 // With a mesh open the keys for points change nothing and say what they are for; without a
 // model they do nothing at all.
 TEST_F(PointCloudLook, TheKeysForPointsSayTheyAreForCloudsWhenAMeshIsOpen) {
-    Key(Qt::Key_C);
+    Key(form.get(), Qt::Key_C);
     EXPECT_FALSE(form->Notice()->isVisible());
     ASSERT_TRUE(Open(Write("tri.stl",
                            "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n"
@@ -195,7 +235,7 @@ TEST_F(PointCloudLook, TheKeysForPointsSayTheyAreForCloudsWhenAMeshIsOpen) {
         << lastReason.toStdString();
     for (const int key : {Qt::Key_C, Qt::Key_E, Qt::Key_Plus, Qt::Key_Minus}) {
         form->Notice()->hide();
-        Key(key);
+        Key(form.get(), key);
         EXPECT_TRUE(form->Notice()->isVisible());
         EXPECT_EQ(form->Notice()->text(), "Nur für Punktwolken");
     }
@@ -206,13 +246,11 @@ TEST_F(PointCloudLook, TheKeysForPointsSayTheyAreForCloudsWhenAMeshIsOpen) {
 // Large points are round: a point of 12 pixels covers about 113 of the square's 144.
 TEST_F(PointCloudLook, LargePointsAreRound) {
     form->SetEyeDomeLighting(false);
-    ASSERT_TRUE(Open(Write("two.ply", SpherePoints(2, 230, 20, 20)))) << lastReason.toStdString();
+    ASSERT_TRUE(Open(Write("two.ply", SpherePoints(2, kRed)))) << lastReason.toStdString();
     form->ChangePointSize(10);
     ASSERT_EQ(form->PointSize(), 12.0f);
     form->FormPaint();
-    const int red = FrontBuffer(form->DCLeft, form->RCLeft).Count([](TRgb p) {
-        return p.r == 230 && p.g == 20 && p.b == 20;
-    });
+    const int red = FrontBuffer(form->DCLeft, form->RCLeft).Count([](TRgb p) { return p == kRed; });
     EXPECT_GT(red, 2 * 90);
     EXPECT_LT(red, 2 * 130);
 }

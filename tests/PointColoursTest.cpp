@@ -1,7 +1,9 @@
 // The colourings a cloud allows and the colours each gives its points.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "model/ModelBuffers.h"
@@ -102,4 +104,36 @@ TEST(PointColours, LitPointsTakeTheDiffuseShareOfTheirColours) {
     const TRgb3 top = ColourOf(*colours, 2);
     EXPECT_EQ(top, (TRgb3{ScaledColours(std::vector<std::uint8_t>{255, 0, 0, 255})[0], 0, 0}));
     EXPECT_LT(top[0], 255);
+}
+
+// The colours made on a thread of their own are those made at once, and `done` says so once; a
+// stop asked for gives nothing, and a maker that goes while it works lets go of the arrays.
+TEST(PointColours, ColoursMadeAsideAreTheSameAndAStopLeavesNothing) {
+    const auto column = ArraysOf({Column(true, kPointIntensity | kPointClasses)});
+    std::atomic<int> said{0};
+    {
+        TPointColourMaker maker(column, TPointColouring::Classes, 2, [&] { ++said; });
+        while (!maker.Finished()) {
+            std::this_thread::yield();
+        }
+        ASSERT_NE(maker.Colours(), nullptr);
+        EXPECT_EQ(maker.Colours()->meshes,
+                  MakePointColours(*column, TPointColouring::Classes, 2)->meshes);
+    }
+    EXPECT_EQ(said, 1);
+
+    const std::atomic<bool> stopped{true};
+    EXPECT_EQ(MakePointColours(*column, TPointColouring::Height, 2, &stopped), nullptr);
+
+    // Enough points that the maker is still at work when it goes.
+    TModelMesh many;
+    many.positions.resize(3 * 4'000'000);
+    for (std::size_t i = 0; i < many.positions.size(); ++i) {
+        many.positions[i] = float(i % 1000);
+    }
+    const auto large = ArraysOf({std::move(many)});
+    for (int i = 0; i < 3; ++i) {
+        const TPointColourMaker maker(large, TPointColouring::Height, 2, nullptr);
+    }
+    EXPECT_EQ(large.use_count(), 1) << "the makers let go of the arrays";
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -108,11 +107,6 @@ class Scene : public ::testing::Test {
         return FrontBuffer(form->DCLeft, form->RCLeft);
     }
 
-    void Key(int key) {
-        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &event);
-    }
-
     std::unique_ptr<TForm1> form;
 };
 
@@ -132,7 +126,7 @@ TEST_F(Scene, EveryEdgeGroupAndAxisShowsWhereTheStartPlacementPutsIt) {
 // scene while the cube and the axes stay; the picture shows the new point where the old was.
 TEST_F(Scene, TheCrossFollowsThePointOfRotationAndKeyZeroBringsItBack) {
     for (int i = 0; i < 5; ++i) {
-        Key(Qt::Key_Up);
+        SendKey(form.get(), QEvent::KeyPress, Qt::Key_Up);
     }
     const TVector3 p{0, 5, 0};
     FrontBuffer moved = LeftPicture();
@@ -142,7 +136,7 @@ TEST_F(Scene, TheCrossFollowsThePointOfRotationAndKeyZeroBringsItBack) {
     EXPECT_TRUE(HueAround(moved, view.Pixel({5, -10, 10}, p), kYellow)) << "cube";
     EXPECT_FALSE(HueAround(moved, view.Pixel({5, -10, 10}), kYellow)) << "cube left behind";
 
-    Key(Qt::Key_0);
+    SendKey(form.get(), QEvent::KeyPress, Qt::Key_0);
     const FrontBuffer back = LeftPicture();
     EXPECT_TRUE(HueAround(back, view.Pixel({15, 0, 0}), kMagenta)) << "cross on the x axis";
     EXPECT_FALSE(HueAround(back, view.Pixel({15, -5, 0}), kMagenta)) << "nothing below it";

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -60,6 +61,16 @@ std::string StderrCapture::Finish() {
     std::fclose(file_);
     file_ = nullptr;
     return text;
+}
+
+void SendKey(QObject* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent event(type, key, modifiers);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+void Key(QObject* target, int key, Qt::KeyboardModifiers modifiers) {
+    SendKey(target, QEvent::KeyPress, key, modifiers);
+    SendKey(target, QEvent::KeyRelease, key, modifiers);
 }
 
 void ProcessEventsFor(int milliseconds) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QEvent>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 #include <cstdio>
 #include <functional>
@@ -13,6 +15,7 @@
 #include "platform/GLPlatform.h"
 #include "tests/TestGLContext.h"
 
+class QObject;
 class QWindow;
 
 // The one way tests reach a view's native window: to send it mouse events with QTest, show,
@@ -44,6 +47,12 @@ class StderrCapture {
     std::FILE* file_ = nullptr;
     int saved_ = -1;
 };
+
+// One key event sent to `target` (the main window: its event filter sees it first).
+void SendKey(QObject* target, QEvent::Type type, int key,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A key pressed and released, the modifiers held throughout.
+void Key(QObject* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // Lets pending window-system events run for a while.
 void ProcessEventsFor(int milliseconds);

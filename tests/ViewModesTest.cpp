@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,13 +72,6 @@ class ViewModes : public ModelWindowTest {
         black.kind = TBackground::TKind::Plain;
         black.colour = kBlack;
         form->SetBackground(black);
-    }
-
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QCoreApplication::sendEvent(form.get(), &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-        QCoreApplication::sendEvent(form.get(), &release);
     }
 
     bool OpenMarkedBox() {
@@ -159,7 +151,7 @@ TEST_F(ViewModes, TheModelAloneHidesTheScenesObjectsInBothViews) {
     for (const bool left : {true, false}) {
         EXPECT_GT(outsideBox(left), 2000) << "the scene around the model, left " << left;
     }
-    Key(Qt::Key_H);
+    Key(form.get(), Qt::Key_H);
     EXPECT_TRUE(form->ModelOnly());
     for (const bool left : {true, false}) {
         EXPECT_EQ(outsideBox(left), 0) << "left " << left;
@@ -167,7 +159,7 @@ TEST_F(ViewModes, TheModelAloneHidesTheScenesObjectsInBothViews) {
         EXPECT_GT(Shown(left).Count([](TRgb c) { return c != TRgb{0, 0, 0}; }), 50);
     }
     EXPECT_EQ(form->Notice()->text(), "nur das Modell");
-    Key(Qt::Key_H);
+    Key(form.get(), Qt::Key_H);
     EXPECT_FALSE(form->ModelOnly());
     EXPECT_GT(outsideBox(true), 2000);
 }
@@ -176,7 +168,7 @@ TEST_F(ViewModes, TheModelAloneHidesTheScenesObjectsInBothViews) {
 TEST_F(ViewModes, WithoutAModelHHidesNothing) {
     const FrontBuffer left = Shown(true);
     const FrontBuffer right = Shown(false);
-    Key(Qt::Key_H);
+    Key(form.get(), Qt::Key_H);
     EXPECT_TRUE(form->Notice()->isVisible());
     EXPECT_EQ(form->Notice()->text(), "kein Modell offen: die Szene bleibt");
     EXPECT_EQ(DifferentPixels(left, Shown(true)), 0);
@@ -216,7 +208,7 @@ TEST_F(ViewModes, EachStandardViewShowsTheSideItNames) {
     for (const auto& c : cases) {
         form->SetModelUp(c.up);
         form->CameraLeft->Rotate(30, 40, 0);  // from somewhere else
-        Key(c.key, c.modifiers);
+        Key(form.get(), c.key, c.modifiers);
         const std::string what = std::to_string(c.key) + " " + c.notice;
         EXPECT_EQ(form->Notice()->text().toStdString(), c.notice) << what;
         for (const bool left : {true, false}) {
@@ -235,7 +227,7 @@ TEST_F(ViewModes, EachStandardViewShowsTheSideItNames) {
     }
     // The main block's Page Down still moves the point of rotation.
     const TVector3 before = form->CameraLeft->PointOfRotation;
-    Key(Qt::Key_PageDown);
+    Key(form.get(), Qt::Key_PageDown);
     EXPECT_NE(form->CameraLeft->PointOfRotation.z, before.z);
 }
 
@@ -243,7 +235,7 @@ TEST_F(ViewModes, EachStandardViewShowsTheSideItNames) {
 // the point drawn there. 5 again: perspective.
 TEST_F(ViewModes, OrthographicKeepsFramingThePickAndTheWheel) {
     ASSERT_TRUE(Open(Write("box.obj", ModelFiles::ObjBox(1))));
-    Key(Qt::Key_5, Qt::KeypadModifier);
+    Key(form.get(), Qt::Key_5, Qt::KeypadModifier);
     EXPECT_TRUE(form->Orthographic());
     EXPECT_EQ(form->Notice()->text(), "orthografisch");
     for (const bool left : {true, false}) {
@@ -251,7 +243,7 @@ TEST_F(ViewModes, OrthographicKeepsFramingThePickAndTheWheel) {
         EXPECT_EQ(projection[11], 0.0);
         EXPECT_EQ(projection[15], 1.0);
     }
-    Key(Qt::Key_1);
+    Key(form.get(), Qt::Key_1);
     // Parallel: the box's front and back faces cover each other.
     for (const bool left : {true, false}) {
         EXPECT_NEAR(Projected(left, 10, 10, 10).x(), Projected(left, 10, 10, -10).x(), 1e-6);
@@ -279,7 +271,7 @@ TEST_F(ViewModes, OrthographicKeepsFramingThePickAndTheWheel) {
     EXPECT_GT(ShownBox(true, 10).width(), before * 1.1);
 
     // F: the box in both views again, over most of them.
-    Key(Qt::Key_F);
+    Key(form.get(), Qt::Key_F);
     for (const bool left : {true, false}) {
         const FrontBuffer view = Shown(left);
         const QRectF box = ShownBox(left, 10);
@@ -287,7 +279,7 @@ TEST_F(ViewModes, OrthographicKeepsFramingThePickAndTheWheel) {
         EXPECT_GT(box.width(), view.Width() * 0.45);
     }
 
-    Key(Qt::Key_5);
+    Key(form.get(), Qt::Key_5);
     EXPECT_FALSE(form->Orthographic());
     EXPECT_EQ(Projection(true)[11], -1.0);
 }
@@ -318,7 +310,7 @@ TEST_F(ViewModes, AModeKeyNamesItsNewState) {
     };
     StderrCapture stderrCapture;
     for (const auto& k : keys) {
-        Key(k.key);
+        Key(form.get(), k.key);
         EXPECT_TRUE(form->Notice()->isVisible()) << k.notice;
         EXPECT_EQ(form->Notice()->text().toStdString(), k.notice);
     }
@@ -327,7 +319,7 @@ TEST_F(ViewModes, AModeKeyNamesItsNewState) {
 
     // In the user's language.
     ASSERT_TRUE(UseLanguage("en"));
-    Key(Qt::Key_W);
+    Key(form.get(), Qt::Key_W);
     const QString english = form->Notice()->text();
     UseLanguage("de");
     EXPECT_EQ(english, "Shaded with edges");
@@ -340,7 +332,7 @@ TEST_F(ViewModes, PFoldsTheHelpTextsAway) {
     const QRect right = form->Panel2->geometry();
     const QRect group = form->RGLightBeforeRotation->geometry();
     const QSize least = form->minimumSize();
-    Key(Qt::Key_P);
+    Key(form.get(), Qt::Key_P);
     EXPECT_TRUE(form->HelpFolded());
     for (const QLabel* label : form->HelpLabels()) {
         EXPECT_FALSE(label->isVisible()) << label->text().toStdString();
@@ -357,7 +349,7 @@ TEST_F(ViewModes, PFoldsTheHelpTextsAway) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return ViewWindow(form->DCLeft)->height() == form->Panel1->height(); }));
     EXPECT_EQ(Shown(true).Height(), form->Panel1->PixelSize().height());
-    Key(Qt::Key_P);
+    Key(form.get(), Qt::Key_P);
     EXPECT_EQ(form->Panel1->geometry(), left);
     EXPECT_EQ(form->Panel2->geometry(), right);
     EXPECT_EQ(form->RGLightBeforeRotation->geometry(), group);
@@ -392,8 +384,8 @@ TEST_F(ViewModes, TheMouseMappingSwitchesAndIsRemembered) {
     EXPECT_TRUE(turns(Qt::LeftButton));
     EXPECT_FALSE(turns(Qt::RightButton));
     EXPECT_FALSE(turns(Qt::MiddleButton));
-    Key(Qt::Key_B);
-    Key(Qt::Key_P);
+    Key(form.get(), Qt::Key_B);
+    Key(form.get(), Qt::Key_P);
     EXPECT_TRUE(QFileInfo::exists(config.filePath("twincam/twincam.conf")));
 
     // The next start: what was chosen, not the language.

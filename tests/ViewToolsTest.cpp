@@ -69,13 +69,6 @@ class ViewTools : public ::testing::Test {
         return QTest::qWaitFor([&] { return !form->RenderPending(); });
     }
 
-    void Key(int key) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &release);
-    }
-
     TShown Shown(bool left, const TVector3& p) {
         const TCamera& camera = left ? *form->CameraLeft : *form->CameraRight;
         MakeCurrent(left ? form->DCLeft : form->DCRight, left ? form->RCLeft : form->RCRight);
@@ -308,7 +301,7 @@ TEST_F(ViewTools, FFramesTheCubeInBothViews) {
             return ViewWindow(form->DCLeft)->width() == form->Panel1->width() &&
                    form->AspectLeft == double(form->Panel1->width()) / form->Panel1->height();
         }));
-        Key(Qt::Key_F);
+        Key(form.get(), Qt::Key_F);
         ASSERT_TRUE(Settled());
         for (const bool left : {true, false}) {
             const TCamera& camera = left ? *form->CameraLeft : *form->CameraRight;
@@ -369,8 +362,8 @@ TEST_F(ViewTools, TheCommandLinePlacesBothCamerasAsPositionCameraDoes) {
         EXPECT_MATRIX_NEAR(expected.ViewMatrix->Matrix, camera->ViewMatrix->Matrix);
         EXPECT_VECTOR_NEAR(1, 2, 3, camera->PointOfRotation);
     }
-    Key(Qt::Key_Left);
-    Key(Qt::Key_R);
+    Key(form.get(), Qt::Key_Left);
+    Key(form.get(), Qt::Key_R);
     for (TCamera* camera : {form->CameraLeft, form->CameraRight}) {
         EXPECT_MATRIX_NEAR(expected.ViewMatrix->Matrix, camera->ViewMatrix->Matrix);
         EXPECT_VECTOR_NEAR(1, 2, 3, camera->PointOfRotation);
@@ -393,7 +386,7 @@ TEST_F(ViewTools, SSavesBothViewsAsShownInThePicturesFolder) {
     ASSERT_EQ(TForm1::PicturesFolder(), home.filePath("Bilder"));
 
     StderrCapture stderrCapture;
-    Key(Qt::Key_S);
+    Key(form.get(), Qt::Key_S);
     const std::string said = stderrCapture.Finish();
     const QStringList saved = QDir(home.filePath("Bilder")).entryList({"*.png"}, QDir::Files);
     ASSERT_EQ(saved.size(), 1);
@@ -435,7 +428,7 @@ TEST_F(ViewTools, SIntoAFolderThatCannotBeWrittenShowsAMessage) {
     const TMatrix4 placed = form->CameraLeft->ViewMatrix->Matrix;
 
     StderrCapture stderrCapture;
-    Key(Qt::Key_S);
+    Key(form.get(), Qt::Key_S);
     EXPECT_EQ(stderrCapture.Finish(), "");
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(
