@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "model/PointCloud.h"
+#include "scene/ScreenQuad.h"
 
 namespace {
 
@@ -461,31 +462,9 @@ void TPointSplat::DrawRange(const TPixelRange& range) const {
     glUniform1i(glGetUniformLocation(program_, "colours"), 0);
     glUniform1i(glGetUniformLocation(program_, "depths"), 1);
     const auto ndc = [](int pixel, int size) { return 2.0f * float(pixel) / float(size) - 1.0f; };
-    const float left = ndc(range.left, viewport_[2]);
-    const float right = ndc(range.right + 1, viewport_[2]);
-    const float bottom = ndc(range.bottom, viewport_[3]);
-    const float top = ndc(range.top + 1, viewport_[3]);
-    const float s = float(range.right - range.left + 1) / float(textureWidth_);
-    const float t = float(range.top - range.bottom + 1) / float(textureHeight_);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(left, bottom);
-    glTexCoord2f(s, 0);
-    glVertex2f(right, bottom);
-    glTexCoord2f(s, t);
-    glVertex2f(right, top);
-    glTexCoord2f(0, t);
-    glVertex2f(left, top);
-    glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    DrawScreenPart({ndc(range.left, viewport_[2]), ndc(range.bottom, viewport_[3]),
+                    ndc(range.right + 1, viewport_[2]), ndc(range.top + 1, viewport_[3]),
+                    float(range.right - range.left + 1) / float(textureWidth_),
+                    float(range.top - range.bottom + 1) / float(textureHeight_)});
     glUseProgram(0);
 }
