@@ -26,15 +26,19 @@
 
 namespace {
 
-// Runs the event loop until `done` or the time is up.
+// Runs the event loop until `done` or the time is up. The loop sleeps until an event comes (the
+// timer's, at the latest): with a time limit of its own, processEvents does not wait, and the
+// loop would take a core from the importing child.
 template <typename Predicate>
 bool WaitFor(Predicate done, int milliseconds) {
     const QDeadlineTimer deadline(milliseconds);
+    QTimer wake;
+    wake.start(50);
     while (!done()) {
         if (deadline.hasExpired()) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

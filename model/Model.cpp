@@ -226,6 +226,10 @@ std::size_t PlaceHash(const std::array<std::uint32_t, 3>& key) {
 
 // An open-addressed table of vertex numbers (plus one; 0 is free), twice the vertices in size.
 std::size_t MeshPlaceCount(const TModelMeshView& mesh) {
+    // No triangle uses a cloud's points; a table for 100 M of them would take a gigabyte.
+    if (mesh.IsPoints()) {
+        return 0;
+    }
     const std::size_t vertices = mesh.positions.size() / 3;
     std::vector<bool> used(vertices);
     for (const std::uint32_t index : mesh.indices) {

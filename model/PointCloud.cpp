@@ -155,30 +155,39 @@ bool TPointCollector::Usable(const TPoint& point) {
                        [](double value) { return std::abs(value) <= double(kMaxModelCoordinate); });
 }
 
-void TPointCollector::Survey(const TPoint& point, TSurvey& survey) {
+// Only what the layout has is looked at: this runs for every point of the file.
+void TPointCollector::Survey(const TPoint& point, TSurvey& survey) const {
     if (!Usable(point)) {
         ++survey.dropped;
         return;
     }
     TModelBounds& bounds = survey.bounds;
+    if (bounds.empty) {
+        bounds.min = point.xyz;
+        bounds.max = point.xyz;
+        survey.leastIntensity = point.intensity;
+        survey.mostIntensity = point.intensity;
+        bounds.empty = false;
+    }
     for (std::size_t axis = 0; axis < 3; ++axis) {
-        bounds.min[axis] =
-            bounds.empty ? point.xyz[axis] : std::min(bounds.min[axis], point.xyz[axis]);
-        bounds.max[axis] =
-            bounds.empty ? point.xyz[axis] : std::max(bounds.max[axis], point.xyz[axis]);
+        bounds.min[axis] = std::min(bounds.min[axis], point.xyz[axis]);
+        bounds.max[axis] = std::max(bounds.max[axis], point.xyz[axis]);
     }
-    survey.leastIntensity =
-        bounds.empty ? point.intensity : std::min(survey.leastIntensity, point.intensity);
-    survey.mostIntensity =
-        bounds.empty ? point.intensity : std::max(survey.mostIntensity, point.intensity);
-    bounds.empty = false;
     ++survey.usable;
-    for (std::size_t c = 0; c < 3; ++c) {
-        survey.mostColour = std::max(survey.mostColour, point.colour[c]);
+    if (layout_.intensity) {
+        survey.leastIntensity = std::min(survey.leastIntensity, point.intensity);
+        survey.mostIntensity = std::max(survey.mostIntensity, point.intensity);
     }
-    survey.normalsUsable =
-        survey.normalsUsable && std::all_of(point.normal.begin(), point.normal.end(),
-                                            [](float n) { return std::isfinite(n); });
+    if (layout_.colours && layout_.colourScale != TColourScale::Bytes) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            survey.mostColour = std::max(survey.mostColour, point.colour[c]);
+        }
+    }
+    if (layout_.normals) {
+        survey.normalsUsable =
+            survey.normalsUsable && std::all_of(point.normal.begin(), point.normal.end(),
+                                                [](float n) { return std::isfinite(n); });
+    }
 }
 
 void TPointCollector::TSurvey::Add(const TSurvey& other) {

@@ -266,7 +266,7 @@ class TPointCollector {
 
     static void CheckCount(std::size_t count);
     static bool Usable(const TPoint& point);
-    static void Survey(const TPoint& point, TSurvey& survey);
+    void Survey(const TPoint& point, TSurvey& survey) const;
     void Prepare(const TSurvey& survey);
     void Take(const TPoint& point, std::size_t at);
     void Finish(std::size_t taken);

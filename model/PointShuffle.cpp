@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "model/PointCloud.h"
@@ -76,7 +77,8 @@ class TBucketShuffle {
         const std::size_t first = part == 0 ? 0 : Half();
         const std::size_t last = part == 0 ? Half() : count_;
         for (std::size_t i = first; i < last; ++i) {
-            std::copy_n(&from[i * per], per, &to[cursors[Bucket(i)]++ * per]);
+            // A copy of a known size: no call for each point.
+            std::memcpy(&to[cursors[Bucket(i)]++ * per], &from[i * per], per * sizeof(T));
         }
     }
 
@@ -88,8 +90,10 @@ class TBucketShuffle {
         for (std::size_t i = size; i-- > 1;) {
             state = Mix(state);
             const std::size_t j = std::size_t(((state >> 32) * (i + 1)) >> 32);
-            std::swap_ranges(&values[(start + i) * per], &values[(start + i) * per + per],
-                             &values[(start + j) * per]);
+            T held[per];
+            std::memcpy(held, &values[(start + i) * per], sizeof held);
+            std::memcpy(&values[(start + i) * per], &values[(start + j) * per], sizeof held);
+            std::memcpy(&values[(start + j) * per], held, sizeof held);
         }
     }
 
