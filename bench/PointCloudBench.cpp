@@ -129,9 +129,11 @@ double RunSeconds(
     return double(took.nsecsElapsed()) / 1e9;
 }
 
-// As the window starts it: its environment, its answer into a file in the temporary folder.
+// As the window starts it: its environment, its answer into a file in memory (shared memory's
+// folder, where the window's own is a memfd).
 double ImportChildSeconds(const QString& path) {
-    QTemporaryDir folder;
+    QTemporaryDir folder(QDir("/dev/shm").exists() ? "/dev/shm/twincam-bench-XXXXXX"
+                                                   : QDir::tempPath() + "/twincam-bench-XXXXXX");
     QProcess run;
     run.setProcessEnvironment(TModelLoader::ImportEnvironment());
     run.setStandardOutputFile(folder.filePath("answer"));

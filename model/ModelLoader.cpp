@@ -59,8 +59,14 @@ class TMappedAnswer {
 namespace {
 
 // A file without a name for the answer: whatever ends the window or the child, nothing of it
-// stays on disk. -1 when there is no room for one.
+// stays. In memory where the system allows: the window maps all of it to draw anyway, and a
+// file on disk would have its gigabytes of a large cloud written back for nothing, the writer
+// held up meanwhile. -1 when there is no room for one.
 int OpenAnswerFile() {
+    const int inMemory = ::memfd_create("twincam-answer", MFD_CLOEXEC);
+    if (inMemory >= 0) {
+        return inMemory;
+    }
     const QByteArray folder = QFile::encodeName(QDir::tempPath());
     const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
