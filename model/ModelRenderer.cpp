@@ -14,7 +14,7 @@ constexpr double kMeasureWeight = 0.5;
 // Software OpenGL's cost until a draw is measured.
 constexpr double kUnmeasuredNsPerTriangle = 100.0;
 // And of an unlit point, placed by the processor (model/PointSplat.h).
-constexpr double kUnmeasuredNsPerSplatPoint = 20.0;
+constexpr double kUnmeasuredNsPerSplatPoint = 60.0;
 
 double Blend(double old, double measured) {
     return old + kMeasureWeight * (measured - old);
