@@ -93,6 +93,12 @@ std::array<float, 16> Times(const std::array<double, 16>& a, const std::array<do
     return product;
 }
 
+// A depth in the view volume (0 to 1) as a 24-bit depth buffer holds it, rounded: never
+// negative, so half up is the nearest.
+std::uint64_t DepthBits(double depth) {
+    return std::uint64_t(depth * kMostDepth + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+}
+
 std::uint32_t PackedColour(const std::array<float, 4>& colour) {
     std::array<std::uint8_t, 4> bytes{};
     for (std::size_t c = 0; c < 4; ++c) {
@@ -252,7 +258,7 @@ void TPointSplat::Place(const TModelMeshView& mesh, std::size_t first, std::size
         }
         layer.placed.push_back({float((double(x) * inverse + 1.0) * halfWidth),
                                 float((double(y) * inverse + 1.0) * halfHeight),
-                                std::uint64_t(depth * kMostDepth + 0.5) << 32 | colour});
+                                DepthBits(depth) << 32 | colour});
     }
 }
 
@@ -260,8 +266,8 @@ void TPointSplat::SortByTile(TLayer& layer) const {
     const int tilesAcross = (viewport_[2] >> kTileShift) + 1;
     const int tilesUp = (viewport_[3] >> kTileShift) + 1;
     const auto tileOf = [tilesAcross](const TPlaced& point) {
-        return std::size_t((int(point.y) >> kTileShift) * tilesAcross +
-                           (int(point.x) >> kTileShift));
+        return std::size_t(int(point.y) >> kTileShift) * std::size_t(tilesAcross) +
+               std::size_t(int(point.x) >> kTileShift);
     };
     layer.tileStarts.assign(std::size_t(tilesAcross * tilesUp) + 1, 0);
     for (const TPlaced& point : layer.placed) {
@@ -342,7 +348,7 @@ void TPointSplat::PlotRound(std::uint64_t* keys, const TPlaced& point) const {
 
 void TPointSplat::PlotSquare(std::uint64_t* keys, const TPlaced& point) const {
     // A square of the size in whole pixels, placed as OpenGL places an odd or an even one.
-    const int side = int(size_ + 0.5f);
+    const int side = int(std::lround(size_));
     const int first = side % 2 == 1 ? -(side - 1) / 2 : -side / 2;
     const float shift = side % 2 == 1 ? 0.0f : 0.5f;
     const int x0 = int(std::floor(point.x + shift)) + first;
