@@ -483,7 +483,16 @@ bool TForm1::DeferredWorkPending() const {
             return true;
         }
     }
-    return false;
+    return EyeDomeWarmUpPending();
+}
+
+// Each view's eye-dome shader code, made while nothing else is done: made when a cloud is
+// opened, it would hold up the window beside the importer.
+bool TForm1::EyeDomeWarmUpPending() const {
+    const std::array<const TSceneView*, 2> views{&ViewLeft, &ViewRight};
+    return std::any_of(views.begin(), views.end(), [](const TSceneView* view) {
+        return view->rc != nullptr && view->eyeDome == nullptr && !view->partialFrame;
+    });
 }
 
 void TForm1::FinishDeferredWork() {
@@ -518,7 +527,7 @@ bool TForm1::RunDeferredSlice() {
         }
         return true;
     }
-    return false;
+    return EyeDomeWarmUpPending() && WarmUpNextEyeDome();
 }
 
 void TForm1::MakeCurrentIfBuilt(TDeviceContext dc, TRenderingContext rc) {

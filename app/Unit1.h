@@ -431,6 +431,9 @@ class TForm1 : public QWidget {
     void ChoosePointColouring(bool reloaded, std::unique_ptr<TPointColourMaker> made);
     bool ShowsUnlitPoints() const { return eyeDomeOn_ && unlitPoints_ && ShownArrays() != nullptr; }
     void WarmUpEyeDome(const QString& path);
+    // One view's at a time; true when one was made.
+    bool WarmUpNextEyeDome();
+    bool EyeDomeWarmUpPending() const;
     TSceneView& ViewOfCamera(TCamera** cameraRef);
     void CreateControls();
     QLabel* AddLabel(const QString& text, QRect designed, int anchors);

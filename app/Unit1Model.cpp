@@ -407,13 +407,19 @@ void TForm1::ReportModelFailure(const QString& path, const QString& reason) {
     }
 }
 
-// While a file that may be a cloud is read, each view makes its eye-dome shader's code: made at
-// the cloud's first frame, it would hold up the window for a moment.
+// Where the window had no idle moment for it since it started, each view makes its eye-dome
+// shader's code while a file that may be a cloud is read: made at the cloud's first frame, it
+// would hold up the window for a moment.
 void TForm1::WarmUpEyeDome(const QString& path) {
     const std::string extension = "." + QFileInfo(path).suffix().toLower().toStdString();
-    if (!IsPointCloudExtension(extension) && extension != ".ply") {
-        return;
+    if ((IsPointCloudExtension(extension) || extension == ".ply") && WarmUpNextEyeDome()) {
+        QTimer::singleShot(0, this, [this] { WarmUpNextEyeDome(); });
     }
+}
+
+// One view's: a view's shader code takes the driver half the time the window may keep an
+// input waiting.
+bool TForm1::WarmUpNextEyeDome() {
     for (TSceneView* view : Views()) {
         if (view->eyeDome != nullptr || view->partialFrame || view->rc == nullptr ||
             !MakeCurrent(view->dc, view->rc)) {
@@ -421,7 +427,9 @@ void TForm1::WarmUpEyeDome(const QString& path) {
         }
         view->eyeDome = std::make_unique<TEyeDome>();
         view->eyeDome->WarmUp();
+        return true;
     }
+    return false;
 }
 
 void TForm1::FreeModelBuffers() {
