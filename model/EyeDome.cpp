@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "model/ScreenShader.h"
 #include "scene/ScreenQuad.h"
 
 namespace {
@@ -52,51 +53,6 @@ void main() {
     gl_FragColor = vec4(shade, shade, shade, 1.0);
 }
 )";
-
-bool Compiled(GLuint shader) {
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    return ok == GL_TRUE;
-}
-
-GLuint MakeProgram() {
-    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
-    if (shader == 0) {
-        return 0;
-    }
-    glShaderSource(shader, 1, &kFragmentShader, nullptr);
-    glCompileShader(shader);
-    if (!Compiled(shader)) {
-        glDeleteShader(shader);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, shader);
-    glLinkProgram(program);
-    // The program keeps it.
-    glDeleteShader(shader);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
-GLuint MakeDepthTexture(int width, int height) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    return texture;
-}
 
 std::array<GLint, 4> Viewport() {
     std::array<GLint, 4> viewport{};
@@ -152,7 +108,7 @@ bool TEyeDome::Prepare(int width, int height) {
         return false;
     }
     if (program_ == 0) {
-        program_ = MakeProgram();
+        program_ = MakeFragmentProgram(kFragmentShader);
         if (program_ == 0) {
             failed_ = true;
             return false;
@@ -165,8 +121,10 @@ bool TEyeDome::Prepare(int width, int height) {
             }
         }
         glPushAttrib(GL_TEXTURE_BIT);
-        sceneDepth_ = MakeDepthTexture(width, height);
-        frameDepth_ = MakeDepthTexture(width, height);
+        sceneDepth_ = MakeScreenTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                                        width, height);
+        frameDepth_ = MakeScreenTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                                        width, height);
         glPopAttrib();
         width_ = width;
         height_ = height;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "model/PointCloud.h"
+#include "model/ScreenShader.h"
 #include "scene/ScreenQuad.h"
 
 namespace {
@@ -36,47 +37,6 @@ void main() {
     gl_FragDepth = depth;
 }
 )";
-
-GLuint MakeProgram() {
-    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
-    if (shader == 0) {
-        return 0;
-    }
-    glShaderSource(shader, 1, &kFragmentShader, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE) {
-        glDeleteShader(shader);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, shader);
-    glLinkProgram(program);
-    glDeleteShader(shader);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
-GLuint MakeTexture(GLenum internalFormat, GLenum format, GLenum type, int width, int height) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (format == GL_DEPTH_COMPONENT) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0, format, type, nullptr);
-    return texture;
-}
 
 // Column-major a * b.
 std::array<float, 16> Times(const std::array<double, 16>& a, const std::array<double, 16>& b) {
@@ -163,7 +123,7 @@ bool TPointSplat::Begin(float pointSize) {
 
 bool TPointSplat::Prepare() {
     if (program_ == 0) {
-        program_ = MakeProgram();
+        program_ = MakeFragmentProgram(kFragmentShader);
         if (program_ == 0) {
             failed_ = true;
             return false;
@@ -425,9 +385,9 @@ void TPointSplat::Upload(const TPixelRange& range) {
             }
         }
         colourTexture_ =
-            MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, viewport_[2], viewport_[3]);
-        depthTexture_ = MakeTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                                    viewport_[2], viewport_[3]);
+            MakeScreenTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, viewport_[2], viewport_[3]);
+        depthTexture_ = MakeScreenTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                                          viewport_[2], viewport_[3]);
         textureWidth_ = viewport_[2];
         textureHeight_ = viewport_[3];
     }
