@@ -9,7 +9,7 @@
 namespace {
 
 constexpr std::uint32_t kMagic = 0x4d435754;  // "TWCM"
-constexpr std::uint32_t kVersion = 4;         // every array starts at a multiple of four
+constexpr std::uint32_t kVersion = 5;         // every array starts at a multiple of four
 // Far beyond any model a software renderer can show, small enough that no count can overflow.
 constexpr std::uint64_t kMaxElements = std::uint64_t(1) << 31;
 constexpr std::int32_t kMaxTextureSide = 16384;
@@ -97,6 +97,7 @@ void WriteMesh(TWriter& out, const TModelMesh& mesh) {
     const std::uint8_t kinds = PointKindsOf(mesh);
     out.Value(kinds);
     out.Value(std::uint32_t(mesh.indices.size()));
+    out.Value(mesh.places);
     out.Array(mesh.positions);
     out.Array(mesh.normals);
     out.Array(mesh.texCoords);
@@ -116,7 +117,11 @@ bool ReadMesh(TReader& in, TModelMeshView& mesh, std::size_t textures) {
     if (!in.Value(mesh.colour) || !in.Value(mesh.specular) || !in.Value(mesh.shininess) ||
         !in.Value(mesh.texture) || !in.Value(vertices) || !in.Value(hasNormals) ||
         !in.Value(hasTexCoords) || !in.Value(hasColours) || !in.Value(mesh.pointKinds) ||
-        !in.Value(indices)) {
+        !in.Value(indices) || !in.Value(mesh.places)) {
+        return false;
+    }
+    // Points have no corners; corners are no more places than the vertices they are at.
+    if (mesh.places > (indices == 0 ? 0 : vertices)) {
         return false;
     }
     // OpenGL refuses an exponent outside 0 to 128.
@@ -230,6 +235,9 @@ std::size_t MeshPlaceCount(const TModelMeshView& mesh) {
     if (mesh.IsPoints()) {
         return 0;
     }
+    if (mesh.places != 0) {
+        return mesh.places;
+    }
     const std::size_t vertices = mesh.positions.size() / 3;
     std::vector<bool> used(vertices);
     for (const std::uint32_t index : mesh.indices) {
@@ -310,6 +318,9 @@ std::size_t DropUnplaceableTriangles(TModelMesh& mesh) {
     }
     const std::size_t dropped = (mesh.indices.size() - kept) / 3;
     mesh.indices.resize(kept);
+    if (dropped > 0) {
+        mesh.places = 0;
+    }
     return dropped;
 }
 
@@ -378,6 +389,9 @@ std::size_t DropTrianglesFarFrom(TModelMesh& mesh, const TModelBounds& box, doub
     }
     const std::size_t dropped = (mesh.indices.size() - kept) / 3;
     mesh.indices.resize(kept);
+    if (dropped > 0) {
+        mesh.places = 0;
+    }
     return dropped;
 }
 
@@ -450,7 +464,7 @@ TModelView ViewOf(const TModel& model) {
     for (const TModelMesh& mesh : model.meshes) {
         view.meshes.push_back({mesh.positions, mesh.normals, mesh.texCoords, mesh.colours,
                                mesh.indices, mesh.colour, mesh.specular, mesh.shininess,
-                               mesh.texture, mesh.attributes, mesh.pointKinds});
+                               mesh.texture, mesh.attributes, mesh.pointKinds, mesh.places});
     }
     view.sourceBounds = model.sourceBounds;
     view.fileUp = model.fileUp;
@@ -484,11 +498,40 @@ bool FarFromOrigin(const TModelBounds& bounds) {
     return std::isfinite(distance) && distance > kFarSizes * size && distance > 0;
 }
 
+namespace {
+
+float Moved(float value, double centre) {
+    return float(double(value) - centre);
+}
+
+float Fitted(float value, double centre, double scale) {
+    return float((value - centre) * scale);
+}
+
+// The box of the positions once each coordinate went through `move`: every step keeps the order
+// of the values, so the corners moved are that box to the bit, without a pass over the positions.
+template <class TMove>
+TModelBounds MovedBox(const TModelBounds& box, const TMove& move) {
+    TModelBounds moved = box;
+    for (std::size_t axis = 0; axis < 3 && !box.empty; ++axis) {
+        moved.min[axis] = move(float(box.min[axis]), axis);
+        moved.max[axis] = move(float(box.max[axis]), axis);
+    }
+    return moved;
+}
+
+}  // namespace
+
 void SubtractCentre(TModel& model, const std::array<double, 3>& centre) {
     for (TModelMesh& mesh : model.meshes) {
         for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
-            mesh.positions[i] = float(double(mesh.positions[i]) - centre[i % 3]);
+            mesh.positions[i] = Moved(mesh.positions[i], centre[i % 3]);
         }
+    }
+    if (model.positionBounds) {
+        model.positionBounds = MovedBox(*model.positionBounds, [&](float value, std::size_t axis) {
+            return Moved(value, centre[axis]);
+        });
     }
 }
 
@@ -508,9 +551,11 @@ void FitModel(TModel& model, const TModelBounds& bounds, double edge) {
     const double scale = longest > 0 && std::isfinite(longest) ? edge / longest : 1.0;
     for (TModelMesh& mesh : model.meshes) {
         for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
-            mesh.positions[i] = float((mesh.positions[i] - centre[i % 3]) * scale);
+            mesh.positions[i] = Fitted(mesh.positions[i], centre[i % 3], scale);
         }
     }
+    model.positionBounds = MovedBox(
+        bounds, [&](float value, std::size_t axis) { return Fitted(value, centre[axis], scale); });
 }
 
 bool SerializeModel(const TModel& model, const TModelWriteFunction& write) {
@@ -523,6 +568,10 @@ bool SerializeModel(const TModel& model, const TModelWriteFunction& write) {
     out.Value(model.sourceBounds.max);
     out.Value(std::int32_t(model.sourceBounds.empty ? 1 : 0));
     out.Value(model.fileUp);
+    const TModelBounds box = model.positionBounds ? *model.positionBounds : model.Bounds();
+    out.Value(box.min);
+    out.Value(box.max);
+    out.Value(std::int32_t(box.empty ? 1 : 0));
     for (const TModelTexture& texture : model.textures) {
         out.Value(texture.width);
         out.Value(texture.height);
@@ -543,6 +592,28 @@ std::vector<std::uint8_t> SerializeModel(const TModel& model) {
     });
     return bytes;
 }
+
+namespace {
+
+// The box of the positions, so that the window makes no pass over them for it.
+bool ReadPositionBounds(TReader& in, TModelView& model) {
+    TModelBounds box;
+    std::int32_t empty = 0;
+    if (!in.Value(box.min) || !in.Value(box.max) || !in.Value(empty)) {
+        return false;
+    }
+    box.empty = empty != 0;
+    for (std::size_t axis = 0; axis < 3 && !box.empty; ++axis) {
+        if (!std::isfinite(box.min[axis]) || !std::isfinite(box.max[axis]) ||
+            box.min[axis] > box.max[axis]) {
+            return false;
+        }
+    }
+    model.knownBounds = box;
+    return true;
+}
+
+}  // namespace
 
 std::optional<TModelView> ReadModelInPlace(std::span<const std::uint8_t> bytes,
                                            std::string& error) {
@@ -565,6 +636,10 @@ std::optional<TModelView> ReadModelInPlace(std::span<const std::uint8_t> bytes,
         return std::nullopt;
     }
     model.sourceBounds.empty = boundsEmpty != 0;
+    if (!ReadPositionBounds(in, model)) {
+        error = "the importer's answer is damaged";
+        return std::nullopt;
+    }
     // Each needs at least its fixed fields: the counts cannot ask for more than the bytes hold.
     if (textures > bytes.size() / 8 || meshes > bytes.size() / 32) {
         error = "the importer's answer is damaged";
@@ -605,6 +680,7 @@ std::optional<TModel> DeserializeModel(std::span<const std::uint8_t> bytes, std:
     TModel model;
     model.sourceBounds = view->sourceBounds;
     model.fileUp = view->fileUp;
+    model.positionBounds = view->knownBounds;
     for (const TModelTextureView& texture : view->textures) {
         model.textures.push_back({texture.width, texture.height, Copied(texture.rgba)});
     }
@@ -612,7 +688,7 @@ std::optional<TModel> DeserializeModel(std::span<const std::uint8_t> bytes, std:
         model.meshes.push_back({Copied(mesh.positions), Copied(mesh.normals),
                                 Copied(mesh.texCoords), Copied(mesh.colours), Copied(mesh.indices),
                                 mesh.colour, mesh.specular, mesh.shininess, mesh.texture,
-                                Copied(mesh.attributes), mesh.pointKinds});
+                                Copied(mesh.attributes), mesh.pointKinds, mesh.places});
     }
     return model;
 }

@@ -48,6 +48,9 @@ struct TModelMesh {
     // Of a cloud: kPointAttributeBytes per point where pointKinds names intensity or classes.
     std::vector<std::uint8_t> attributes;
     std::uint8_t pointKinds = 0;
+    // The distinct places of the triangles' corners where the reader counted them as it joined
+    // them; 0 where nobody did. Whatever drops triangles sets it back to 0.
+    std::uint32_t places = 0;
 
     std::size_t VertexCount() const { return positions.size() / 3; }
     bool IsPoints() const { return indices.empty(); }
@@ -72,6 +75,9 @@ struct TModel {
     TModelBounds sourceBounds;
     // The axis the file says is up, 0 where it says none.
     TUpAxis fileUp = 0;
+    // The box of the positions as they are now, where the import knows it without a pass over
+    // them; the answer carries it so that the window makes no such pass either.
+    std::optional<TModelBounds> positionBounds;
 
     std::size_t TriangleCount() const;
     // The vertices of the meshes without indices: each is a point drawn as one.
@@ -93,6 +99,7 @@ struct TModelMeshView {
     std::int32_t texture = -1;
     std::span<const std::uint8_t> attributes;
     std::uint8_t pointKinds = 0;
+    std::uint32_t places = 0;  // as in TModelMesh
 
     std::size_t VertexCount() const { return positions.size() / 3; }
     bool IsPoints() const { return indices.empty(); }
@@ -110,7 +117,7 @@ struct TModelView {
     TModelBounds sourceBounds;
     TUpAxis fileUp = 0;
     std::shared_ptr<const void> keepAlive;
-    // Bounds() worked out before, off the thread that draws: a large model's takes a while.
+    // Bounds() known before: from the importer's answer, or worked out off the thread that draws.
     std::optional<TModelBounds> knownBounds;
     // PlaceCount() worked out before, for the same reason.
     std::optional<std::size_t> knownPlaces;

@@ -540,6 +540,7 @@ std::optional<TModel> Finished(std::optional<TModel> model, bool fit, std::strin
     if (far > 0) {
         warnings.push_back("far\t" + std::to_string(far));
     }
+    model->positionBounds = model->sourceBounds;
     if (fit) {
         FitModel(*model, model->sourceBounds);
     } else if (FarFromOrigin(model->sourceBounds)) {

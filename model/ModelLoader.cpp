@@ -366,7 +366,7 @@ void TModelLoader::ReadAnswer(std::shared_ptr<const TMappedAnswer> answer) {
         std::optional<TModelView> model = ReadModelInPlace(answer->Bytes(), error);
         std::shared_ptr<const TModelView> shared;
         if (model) {
-            model->knownBounds = model->Bounds();
+            // The answer carries the box, and the places where the importer counted them.
             model->knownPlaces = model->PlaceCount();
             model->keepAlive = answer;
             shared = std::make_shared<const TModelView>(std::move(*model));

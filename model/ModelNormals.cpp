@@ -580,8 +580,10 @@ void TCornerMesh::AddCorners(std::size_t part, std::span<const float> corners) {
 
 TModelMesh TCornerMesh::Finish(double creaseDegrees) {
     data_->Join();
-    return SmoothAcrossPlaces(data_->places, std::move(data_->cornerPlaces), nullptr,
-                              creaseDegrees);
+    TModelMesh mesh =
+        SmoothAcrossPlaces(data_->places, std::move(data_->cornerPlaces), nullptr, creaseDegrees);
+    mesh.places = std::uint32_t(data_->places.size());
+    return mesh;
 }
 
 TModelMesh TCornerMesh::FinishWithFacetNormals(std::span<const float> facetNormals) {
@@ -601,5 +603,6 @@ TModelMesh TCornerMesh::FinishWithFacetNormals(std::span<const float> facetNorma
             mesh.indices[corner] = std::uint32_t(corner);
         }
     });
+    mesh.places = std::uint32_t(places.size());
     return mesh;
 }

@@ -325,6 +325,7 @@ std::optional<TModel> ReadPointCloudFile(const std::string& path, bool fit, std:
         centred.max[axis] = float(centred.max[axis] - cloud->centre[axis]);
     }
     TModel model = ModelOf(std::move(*cloud));
+    model.positionBounds = centred;
     if (fit) {
         FitModel(model, centred);
     }

@@ -662,7 +662,7 @@ TEST(ModelImport, TheAnswerRoundTripsAndDamageIsRefused) {
     const std::optional<TModelView> inPlace = ReadModelInPlace(bytes, error);
     ASSERT_TRUE(inPlace) << error;
     EXPECT_EQ(inPlace->meshes[0].positions.data(),
-              reinterpret_cast<const float*>(bytes.data() + 72 + 8 + 8 * 8 * 4 + 52));
+              reinterpret_cast<const float*>(bytes.data() + 124 + 8 + 8 * 8 * 4 + 56));
 
     std::vector<std::uint8_t> shorter(bytes.begin(), bytes.end() - 1);
     EXPECT_FALSE(DeserializeModel(shorter, error));
@@ -675,6 +675,71 @@ TEST(ModelImport, TheAnswerRoundTripsAndDamageIsRefused) {
     many[12] = 0xff;
     many[13] = 0xff;
     EXPECT_FALSE(DeserializeModel(many, error));
+    // The box of the positions (at 72) made NaN, and turned inside out.
+    std::vector<std::uint8_t> notANumber = bytes;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::memcpy(&notANumber[72], &nan, sizeof nan);
+    std::vector<std::uint8_t> insideOut = bytes;
+    std::memcpy(&insideOut[72], &bytes[96], 8);
+    std::memcpy(&insideOut[96], &bytes[72], 8);
+    for (const std::vector<std::uint8_t>& damaged : {notANumber, insideOut}) {
+        EXPECT_FALSE(ReadModelInPlace(damaged, error));
+    }
+}
+
+// The answer carries the box of its positions, and the places where the reader counted them,
+// so that the window makes no pass over a large model for them. Both must be what that pass
+// would give, to the bit: fitted, moved about a far centre, or left as the file has it.
+TEST(ModelImport, TheAnswerCarriesTheBoxAndPlacesAPassWouldGive) {
+    QTemporaryDir folder;
+    const ModelFiles::TMeshArrays sphere = ModelFiles::BumpySphere(3000, false);
+    const std::array<double, 3> utm{500000.37, 5400000.61, 120.3};
+    QByteArray cloud;
+    for (int i = 0; i < 500; ++i) {
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            cloud +=
+                QByteArray::number(utm[axis] + 37.0 * std::sin(i * (1.3 + double(axis))), 'f', 3) +
+                (axis < 2 ? " " : "\n");
+        }
+    }
+    const QByteArray nearStl = ModelFiles::StlBinary(ModelFiles::Scaled(sphere, 3.3, {0.1, -7, 2}));
+    const QByteArray farStl = ModelFiles::StlBinary(ModelFiles::Scaled(sphere, 1.7, utm));
+    struct TCase {
+        const char* name;
+        const QByteArray& bytes;
+        bool fit;
+        bool placesCounted;
+    };
+    const TCase cases[] = {{"near.stl", nearStl, true, true},
+                           {"near.stl", nearStl, false, true},
+                           {"far.stl", farStl, false, true},
+                           {"far.stl", farStl, true, true},
+                           {"near.obj", ModelFiles::Obj(sphere), false, false},
+                           {"far.xyz", cloud, false, false},
+                           {"far.xyz", cloud, true, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.fit ? " fitted" : ""));
+        std::string error;
+        const std::optional<TModel> model =
+            ImportModelFile(WriteFile(folder, c.name, c.bytes), c.fit, error);
+        ASSERT_TRUE(model) << error;
+        const std::vector<std::uint8_t> bytes = SerializeModel(*model);
+        const std::optional<TModelView> answer = ReadModelInPlace(bytes, error);
+        ASSERT_TRUE(answer) << error;
+        EXPECT_EQ(answer->meshes.at(0).places != 0, c.placesCounted);
+        TModelView passed = *answer;
+        passed.knownBounds.reset();
+        for (TModelMeshView& mesh : passed.meshes) {
+            mesh.places = 0;
+        }
+        const TModelBounds carried = answer->Bounds();
+        const TModelBounds counted = passed.Bounds();
+        EXPECT_FALSE(carried.empty);
+        EXPECT_EQ(carried.empty, counted.empty);
+        EXPECT_EQ(carried.min, counted.min);
+        EXPECT_EQ(carried.max, counted.max);
+        EXPECT_EQ(answer->PlaceCount(), passed.PlaceCount());
+    }
 }
 
 }  // namespace

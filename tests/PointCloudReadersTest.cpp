@@ -341,9 +341,9 @@ TEST(PointCloudAnswer, PointsRoundTripAndTheirCountsAreChecked) {
     EXPECT_EQ(view->PointCount(), 3u);
     EXPECT_EQ(view->Bounds().max, bounds.max);
 
-    // The mesh follows the model's 72 bytes; its fixed fields: colour 16, specular 16, shininess
-    // 4, texture 4, vertices 4, the three flags.
-    const std::size_t mesh = 72;
+    // The mesh follows the model's 124 bytes; its fixed fields: colour 16, specular 16,
+    // shininess 4, texture 4, vertices 4, the three flags.
+    const std::size_t mesh = 124;
     const std::size_t vertices = mesh + 40;
     std::vector<std::uint8_t> more = bytes;
     more[vertices] = 4;  // a point more than the bytes hold
@@ -784,9 +784,18 @@ TEST(PointCloudAnswer, IntensityAndClassesStayWithTheirPoints) {
     triangle.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     triangle.indices = {0, 1, 2};
     triangles.meshes.push_back(triangle);
-    std::vector<std::uint8_t> kindsOnTriangles = SerializeModel(triangles);
-    kindsOnTriangles[72 + 47] = kPointIntensity;
-    for (const std::vector<std::uint8_t>& damaged : {cut, kindsOnTriangles}) {
+    const std::vector<std::uint8_t> triangleBytes = SerializeModel(triangles);
+    EXPECT_TRUE(DeserializeModel(triangleBytes, error)) << error;
+    // The mesh's fields after the model's 124 bytes: its kinds at 47, its places at 52.
+    constexpr std::size_t kMesh = 124;
+    std::vector<std::uint8_t> kindsOnTriangles = triangleBytes;
+    kindsOnTriangles[kMesh + 47] = kPointIntensity;
+    std::vector<std::uint8_t> morePlacesThanVertices = triangleBytes;
+    morePlacesThanVertices[kMesh + 52] = 4;
+    std::vector<std::uint8_t> placesOfPoints = bytes;
+    placesOfPoints[kMesh + 52] = 1;
+    for (const std::vector<std::uint8_t>& damaged :
+         {cut, kindsOnTriangles, morePlacesThanVertices, placesOfPoints}) {
         EXPECT_FALSE(DeserializeModel(damaged, error));
     }
 }
