@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
@@ -16,6 +17,10 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Unit1.h"
@@ -131,29 +136,84 @@ void PostDragMoves(QWindow* surface, int moves) {
     }
 }
 
-QString BumpySphereStl(int triangles) {
+QString BumpySphereStl(int triangles, TTriangleOrder order) {
     static QTemporaryDir folder;
-    static std::map<int, QString> written;
-    if (written.count(triangles) != 0) {
-        return written[triangles];
+    static std::map<std::pair<int, TTriangleOrder>, QString> written;
+    const auto key = std::pair(triangles, order);
+    if (written.count(key) != 0) {
+        return written[key];
     }
-    const QString path = folder.filePath(QString("bumpy-sphere-%1.stl").arg(triangles));
+    const char* const orderName = kTriangleOrderNames[order];
+    const QString path =
+        folder.filePath(QString("bumpy-sphere-%1-%2.stl").arg(triangles).arg(orderName));
     QProcess writer;
     writer.start(QCoreApplication::applicationFilePath(),
-                 {"--write-bumpy-sphere", QString::number(triangles), path});
+                 {"--write-bumpy-sphere", QString::number(triangles), path, orderName});
     if (!writer.waitForFinished(600000) || writer.exitStatus() != QProcess::NormalExit ||
         writer.exitCode() != 0) {
         QFile::remove(path);
         return {};
     }
-    return written[triangles] = path;
+    return written[key] = path;
 }
 
-int WriteBumpySphereStl(const char* triangles, const char* path) {
-    const QByteArray bytes =
-        ModelFiles::StlBinary(ModelFiles::BumpySphere(std::atoi(triangles), false));
+namespace {
+
+// The triangles (three indices each) in `order`.
+void Reorder(std::vector<std::uint32_t>& indices, const std::string& order) {
+    const std::size_t triangles = indices.size() / 3;
+    std::vector<std::size_t> sequence(triangles);
+    std::iota(sequence.begin(), sequence.end(), std::size_t(0));
+    if (order == "halves") {
+        std::stable_partition(sequence.begin(), sequence.end(),
+                              [](std::size_t t) { return t % 2 == 0; });
+    } else if (order == "shuffled") {
+        std::shuffle(sequence.begin(), sequence.end(), std::mt19937_64(20261218));
+    }
+    std::vector<std::uint32_t> reordered(indices.size());
+    for (std::size_t i = 0; i < triangles; ++i) {
+        std::copy_n(&indices[sequence[i] * 3], 3, &reordered[i * 3]);
+    }
+    indices = std::move(reordered);
+}
+
+}  // namespace
+
+int WriteBumpySphereStl(const char* triangles, const char* path, const char* order) {
+    const std::string orderName = order;
+    if (std::find(std::begin(kTriangleOrderNames), std::end(kTriangleOrderNames), orderName) ==
+        std::end(kTriangleOrderNames)) {
+        return 2;
+    }
+    ModelFiles::TMeshArrays sphere = ModelFiles::BumpySphere(std::atoi(triangles), false);
+    Reorder(sphere.indices, orderName);
+    const QByteArray bytes = ModelFiles::StlBinary(sphere);
     QFile out(QString::fromLocal8Bit(path));
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? 0 : 1;
+}
+
+double RunSeconds(const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment, const QString& output) {
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setStandardOutputFile(output.isEmpty() ? QProcess::nullDevice() : output);
+    run.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer took;
+    took.start();
+    run.start(program, arguments);
+    if (!run.waitForFinished(1200000) || run.exitStatus() != QProcess::NormalExit ||
+        run.exitCode() != 0) {
+        return -1;
+    }
+    return double(took.nsecsElapsed()) / 1e9;
+}
+
+double ImportChildSeconds(const QString& path) {
+    const QTemporaryDir folder(QDir("/dev/shm").exists()
+                                   ? "/dev/shm/twincam-bench-XXXXXX"
+                                   : QDir::tempPath() + "/twincam-bench-XXXXXX");
+    return RunSeconds(TWINCAM_BINARY_DIR "/twincam", {TModelLoader::ImportOption(), "--", path},
+                      TModelLoader::ImportEnvironment(), folder.filePath("answer"));
 }
 
 // Draws the model's full mesh alone in both views, as fast as it goes: the floor of a frame.

@@ -2,7 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdint>
@@ -65,12 +67,26 @@ void ResetOwnPeak();
 // the caller), as a quick mouse leaves them waiting.
 void PostDragMoves(QWindow* surface, int moves);
 
+// The order of a file's triangles: rows of the grid, as most writers give them; one triangle of
+// each quad first, then the other; or shuffled, as some exporters leave them.
+enum TTriangleOrder { kGridOrder, kHalvesOrder, kShuffledOrder };
+inline const char* const kTriangleOrderNames[] = {"grid", "halves", "shuffled"};
+
 // A bumpy sphere of about `triangles` triangles as binary STL, written once per run by a process of
 // its own (so that this one's memory stays as it was) into a folder removed at the end of the run;
 // empty when it could not be written.
-QString BumpySphereStl(int triangles);
-// `--write-bumpy-sphere TRIANGLES PATH`: that process's work; its exit status.
-int WriteBumpySphereStl(const char* triangles, const char* path);
+QString BumpySphereStl(int triangles, TTriangleOrder order = kGridOrder);
+// `--write-bumpy-sphere TRIANGLES PATH [ORDER]`: that process's work; its exit status.
+int WriteBumpySphereStl(const char* triangles, const char* path, const char* order = "grid");
+
+// Seconds a run of the program took, standard output to `output` (discarded where empty);
+// negative where it failed.
+double RunSeconds(const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                  const QString& output = {});
+// The import child as the window starts it: its environment, its answer into a file in memory
+// (shared memory's folder, where the window's own is a memfd). Seconds, negative where it failed.
+double ImportChildSeconds(const QString& path);
 
 // `--write-cloud POINTS PATH`: a noisy terrain with colours as binary PLY (as XYZ text where
 // PATH ends in .xyz); its exit status.

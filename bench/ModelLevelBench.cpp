@@ -39,8 +39,20 @@ namespace {
 const char* const kSizeNames[] = {"stl_1M", "stl_10M"};
 const int kTriangles[] = {1000000, 10000000};
 
-QString SphereStl(int size) {
-    return BumpySphereStl(kTriangles[size]);
+QString SphereStl(int size, TTriangleOrder order = kGridOrder) {
+    return BumpySphereStl(kTriangles[size], order);
+}
+
+std::string SizeAndOrder(const benchmark::State& state) {
+    return std::string(kSizeNames[state.range(0)]) + " " + kTriangleOrderNames[state.range(1)];
+}
+
+// The 1 M sphere in grid order, and the 10 M one in each order.
+void SizesAndOrders(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Args({0, kGridOrder});
+    for (const TTriangleOrder order : {kGridOrder, kHalvesOrder, kShuffledOrder}) {
+        benchmark->Args({1, order});
+    }
 }
 
 void Wait(const std::function<bool()>& done, int milliseconds = 600000) {
@@ -310,9 +322,8 @@ BENCHMARK(BM_ModelFullDrawFloor)
 // the full mesh on screen after it; and the longest the window did not answer until that first
 // picture (a timer's longest wait for its turn).
 static void BM_ModelOpenToPicture(benchmark::State& state) {
-    const int size = int(state.range(0));
-    state.SetLabel(kSizeNames[size]);
-    const QString path = SphereStl(size);
+    state.SetLabel(SizeAndOrder(state));
+    const QString path = SphereStl(int(state.range(0)), TTriangleOrder(state.range(1)));
     TForm1& form = ShownForm();
     // A model shown before draws its full mesh once it rests: not part of this open.
     Wait([&] {
@@ -356,10 +367,30 @@ static void BM_ModelOpenToPicture(benchmark::State& state) {
     state.counters["longest_stall_ms"] = longestStall;
 }
 BENCHMARK(BM_ModelOpenToPicture)
-    ->DenseRange(0, 1)
+    ->Apply(SizesAndOrders)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
+
+// The import child alone, as the window starts it, the file in the page cache.
+static void BM_ModelImportChild(benchmark::State& state) {
+    state.SetLabel(SizeAndOrder(state));
+    const QString path = SphereStl(int(state.range(0)), TTriangleOrder(state.range(1)));
+    if (path.isEmpty() || ImportChildSeconds(path) < 0) {
+        state.SkipWithError("the sphere could not be written or read");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        seconds = ImportChildSeconds(path);
+    }
+    state.counters["import_child_s"] = seconds;
+}
+BENCHMARK(BM_ModelImportChild)
+    ->Apply(SizesAndOrders)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // The automatic rotation about Y for five seconds with the 1 M model open: frames per second
 // and the share of one core the program used.

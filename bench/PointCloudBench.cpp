@@ -111,43 +111,6 @@ QString Cloud(std::int64_t points, bool text = false) {
     return written[key] = path;
 }
 
-// A whole process from its start to its end, in seconds; negative when it failed.
-double RunSeconds(
-    const QString& program, const QStringList& arguments,
-    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    run.setStandardOutputFile(QProcess::nullDevice());
-    run.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer took;
-    took.start();
-    run.start(program, arguments);
-    if (!run.waitForFinished(1200000) || run.exitStatus() != QProcess::NormalExit ||
-        run.exitCode() != 0) {
-        return -1;
-    }
-    return double(took.nsecsElapsed()) / 1e9;
-}
-
-// As the window starts it: its environment, its answer into a file in memory (shared memory's
-// folder, where the window's own is a memfd).
-double ImportChildSeconds(const QString& path) {
-    QTemporaryDir folder(QDir("/dev/shm").exists() ? "/dev/shm/twincam-bench-XXXXXX"
-                                                   : QDir::tempPath() + "/twincam-bench-XXXXXX");
-    QProcess run;
-    run.setProcessEnvironment(TModelLoader::ImportEnvironment());
-    run.setStandardOutputFile(folder.filePath("answer"));
-    run.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer took;
-    took.start();
-    run.start(TWINCAM_BINARY_DIR "/twincam", {TModelLoader::ImportOption(), "--", path});
-    if (!run.waitForFinished(1200000) || run.exitStatus() != QProcess::NormalExit ||
-        run.exitCode() != 0) {
-        return -1;
-    }
-    return double(took.nsecsElapsed()) / 1e9;
-}
-
 // CloudCompare's command line, opening the file and nothing else; negative where it is missing.
 double CloudCompareSeconds(const QString& path) {
     const QString program = QStandardPaths::findExecutable("CloudCompare");

@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
         Assimp::Importer importer;
         return importer.ReadFile(argv[2], 0) != nullptr ? 0 : 1;
     }
-    if (argc == 4 && std::strcmp(argv[1], "--write-bumpy-sphere") == 0) {
-        return WriteBumpySphereStl(argv[2], argv[3]);
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--write-bumpy-sphere") == 0) {
+        return WriteBumpySphereStl(argv[2], argv[3], argc == 5 ? argv[4] : "grid");
     }
     if (argc == 4 && std::strcmp(argv[1], "--write-cloud") == 0) {
         return WriteTerrainCloud(argv[2], argv[3]);
