@@ -154,6 +154,7 @@ class TGridCells {
         }
         return Find(key);
     }
+    std::size_t Count() const { return count_; }
 
   private:
     std::uint32_t Find(std::uint64_t key) {
@@ -248,6 +249,20 @@ TIndices TrianglesOnGrid(const TModelMeshView& mesh, const std::vector<std::uint
     return kept;
 }
 
+// The cells that every fourth used vertex falls into: a guess at the cells of all, as cells
+// hold many vertices at the sizes it is asked for.
+std::size_t FilledCells(const TModelMeshView& mesh, const std::vector<std::uint8_t>& used,
+                        const TModelBounds& box, double cellSize) {
+    constexpr std::size_t kStride = 4;
+    TGridCells cells(box.min, cellSize);
+    for (std::size_t v = 0; v < used.size(); v += kStride) {
+        if (used[v] != 0) {
+            cells.CellOf(&mesh.positions[v * 3]);
+        }
+    }
+    return std::max<std::size_t>(1, cells.Count());
+}
+
 // Clusters the vertices on a grid, each cell's first vertex standing for it: a few passes over
 // the mesh, each far cheaper than a simplification, for the coarsest level of a large mesh,
 // which a large model waits for before it shows. Seams are not kept. Between a third of the
@@ -270,8 +285,11 @@ TIndices GridClusteredIndices(const TModelMeshView& mesh, std::size_t targetIndi
     const double extent = std::max(
         {box.max[0] - box.min[0], box.max[1] - box.min[1], box.max[2] - box.min[2], 1e-30});
     const double target = double(targetIndices) / 3.0;
-    // A surface's triangles on a grid of n cells an edge are about n squared.
-    double cellsPerEdge = std::max(1.0, std::sqrt(target));
+    // A surface's cells on a grid of n cells an edge are about n squared; clustered, it keeps
+    // about two triangles a cell. Aim at two thirds of the target.
+    const double firstGuess = std::max(1.0, std::sqrt(target));
+    const double filled = double(FilledCells(mesh, used, box, extent / firstGuess));
+    double cellsPerEdge = std::clamp(firstGuess * std::sqrt(target / 3.0 / filled), 1.0, 2e6);
     TIndices best;
     for (int attempt = 0; attempt < 8; ++attempt) {
         TIndices kept = TrianglesOnGrid(mesh, used, box, extent / cellsPerEdge);
