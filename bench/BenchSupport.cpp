@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
@@ -190,6 +191,25 @@ int WriteBumpySphereStl(const char* triangles, const char* path, const char* ord
     const QByteArray bytes = ModelFiles::StlBinary(sphere);
     QFile out(QString::fromLocal8Bit(path));
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? 0 : 1;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
+    if (done()) {
+        return true;
+    }
+    QEventLoop loop;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer look;
+    look.setInterval(2);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done() || waited.elapsed() >= milliseconds) {
+            loop.quit();
+        }
+    });
+    look.start();
+    loop.exec();
+    return done();
 }
 
 double RunSeconds(const QString& program, const QStringList& arguments,

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 
 namespace benchmark {
 class State;
@@ -78,6 +79,11 @@ inline const char* const kTriangleOrderNames[] = {"grid", "halves", "shuffled"};
 QString BumpySphereStl(int triangles, TTriangleOrder order = kGridOrder);
 // `--write-bumpy-sphere TRIANGLES PATH [ORDER]`: that process's work; its exit status.
 int WriteBumpySphereStl(const char* triangles, const char* path, const char* order = "grid");
+
+// Runs the event loop until `done` or until `milliseconds` passed, asking `done` every 2 ms and
+// sleeping in between: a busy wait would take a core from the importing child and from the
+// window's own threads. The last answer of `done`.
+bool WaitUntil(const std::function<bool()>& done, int milliseconds = 1200000);
 
 // Seconds a run of the program took, standard output to `output` (discarded where empty);
 // negative where it failed.

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/Unit1.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 
@@ -33,12 +34,7 @@ void RunEventLoopFor(int milliseconds) {
 }
 
 bool WaitFor(const std::function<bool()>& done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 5000) {
-        RunEventLoopFor(10);
-    }
-    return done();
+    return WaitUntil(done, 5000);
 }
 
 }  // namespace

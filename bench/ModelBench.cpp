@@ -88,12 +88,11 @@ const char* const kModelNames[] = {"stl_1M", "ply_1M", "glb_100k_textured"};
 bool OpenUntilShown(TForm1& form, const QString& path) {
     QSignalSpy opened(&form, &TForm1::ModelOpened);
     form.OpenModel(path);
-    while (opened.isEmpty() || form.RenderPending()) {
-        if (!form.ModelLoading() && opened.isEmpty()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    WaitUntil([&] { return !opened.isEmpty() || !form.ModelLoading(); }, 600000);
+    if (opened.isEmpty()) {
+        return false;
     }
+    WaitUntil([&] { return !form.RenderPending(); }, 600000);
     return true;
 }
 
@@ -215,11 +214,7 @@ static void BM_LargeModelMemory(benchmark::State& state) {
                 state.SkipWithError("the model did not open");
                 return;
             }
-            QElapsedTimer waited;
-            waited.start();
-            while ((!AllLevelsIn(form) || form.RenderPending()) && waited.elapsed() < 600000) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            }
+            WaitUntil([&] { return AllLevelsIn(form) && !form.RenderPending(); }, 600000);
             const double peak = StatusMb("self", "VmHWM");
             windowPeak = std::max(windowPeak, peak);
             both = std::max({both, peak, before + childPeak});
@@ -279,11 +274,7 @@ static void BM_DragBurstWhileLoading(benchmark::State& state) {
         const std::uint64_t framesBefore = form.FramesShown();
         state.ResumeTiming();
         PostDragMoves(surface, kMoves);
-        QElapsedTimer waited;
-        waited.start();
-        while (!counter.Settled() && waited.elapsed() < 120000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        }
+        WaitUntil([&] { return counter.Settled(); }, 120000);
         state.PauseTiming();
         duringLoad += form.ModelLoading() ? 1 : 0;
         mostFrames = std::max(mostFrames, form.FramesShown() - framesBefore);

@@ -56,11 +56,7 @@ void SizesAndOrders(benchmark::internal::Benchmark* benchmark) {
 }
 
 void Wait(const std::function<bool()>& done, int milliseconds = 600000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
+    WaitUntil(done, milliseconds);
 }
 
 bool AllLevelsIn(const TForm1& form) {

@@ -122,12 +122,8 @@ double CloudCompareSeconds(const QString& path) {
     return RunSeconds(program, {"-SILENT", "-AUTO_SAVE", "OFF", "-O", path}, environment);
 }
 
-void Wait(const std::function<bool()>& done, int milliseconds = 1200000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
+void Wait(const std::function<bool()>& done) {
+    WaitUntil(done);
 }
 
 // The window's resident memory plus its children's (the import child).

@@ -26,15 +26,7 @@ namespace {
 constexpr int kWaitLimitMs = 20000;
 
 bool WaitFor(const std::function<bool()>& done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > kWaitLimitMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
+    return WaitUntil(done, kWaitLimitMs);
 }
 
 double Milliseconds(const QElapsedTimer& timer) {
