@@ -286,13 +286,16 @@ TModelBounds TModelView::Bounds() const {
     }
     TModelBounds bounds;
     for (const TModelMeshView& mesh : meshes) {
-        if (mesh.IsPoints()) {
-            for (std::size_t v = 0; v < mesh.VertexCount(); ++v) {
+        // The used vertices in their own order: through the indices, a mesh whose triangles come
+        // in no order would miss the cache at every corner.
+        std::vector<bool> used(mesh.IsPoints() ? 0 : mesh.VertexCount());
+        for (const std::uint32_t index : mesh.indices) {
+            used[index] = true;
+        }
+        for (std::size_t v = 0; v < mesh.VertexCount(); ++v) {
+            if (mesh.IsPoints() || used[v]) {
                 Include(bounds, &mesh.positions[v * 3]);
             }
-        }
-        for (const std::uint32_t index : mesh.indices) {
-            Include(bounds, &mesh.positions[std::size_t(index) * 3]);
         }
     }
     return bounds;

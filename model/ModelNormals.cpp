@@ -94,16 +94,23 @@ class alignas(64) TPlaceTable {
         }
     }
 
-    // The places of corners given one after another (x, y, z each), to `out`. The table's slot of
-    // a corner a little ahead is fetched while one is looked up: the slots are far apart in memory.
+    // The places of corners given one after another (x, y, z each), to `out`. The slots and the
+    // places are far apart in memory, so both are fetched ahead: the slot of a corner well ahead,
+    // and the place in the slot of a corner nearer, its slot fetched by then.
     void PlacesOf(std::span<const float> corners, std::uint32_t* out) {
-        constexpr std::size_t kAhead = 8;
+        constexpr std::size_t kSlotAhead = 16;
+        constexpr std::size_t kPlaceAhead = 8;
         const std::size_t count = corners.size() / 3;
+        const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = 0; i < count; ++i) {
-            if (i + kAhead < count) {
-                const float* ahead = &corners[(i + kAhead) * 3];
-                const TVec key{ahead[0] + 0.0f, ahead[1] + 0.0f, ahead[2] + 0.0f};
-                __builtin_prefetch(slots_.data() + (Hash(key) & (slots_.size() - 1)));
+            if (i + kSlotAhead < count) {
+                __builtin_prefetch(slots_.data() + (Hash(KeyAt(corners, i + kSlotAhead)) & mask));
+            }
+            if (i + kPlaceAhead < count) {
+                const std::uint32_t place = slots_[Hash(KeyAt(corners, i + kPlaceAhead)) & mask];
+                if (place != kEmpty) {
+                    __builtin_prefetch(places_.data() + place);
+                }
             }
             out[i] = PlaceOf({corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]});
         }
@@ -119,6 +126,11 @@ class alignas(64) TPlaceTable {
 
   private:
     static constexpr std::uint32_t kEmpty = 0xffffffffu;
+
+    static TVec KeyAt(std::span<const float> corners, std::size_t corner) {
+        const float* at = &corners[corner * 3];
+        return {at[0] + 0.0f, at[1] + 0.0f, at[2] + 0.0f};
+    }
 
     static std::size_t Hash(const TVec& key) {
         std::uint32_t bits[3];
@@ -353,7 +365,15 @@ TModelMesh SmoothAcrossPlaces(const std::vector<TVec>& places,
     TRawVector<TVec> faces(cornerPlaces.size() / 3);
     const std::vector<std::size_t> triangleParts = SplitIntoParts(faces.size());
     RunParts(triangleParts.size() - 1, [&](std::size_t part) {
-        for (std::size_t t = triangleParts[part]; t < triangleParts[part + 1]; ++t) {
+        // The places of a triangle a little ahead are fetched meanwhile, as for the welding below.
+        constexpr std::size_t kAhead = 8;
+        const std::size_t end = triangleParts[part + 1];
+        for (std::size_t t = triangleParts[part]; t < end; ++t) {
+            if (t + kAhead < end) {
+                for (std::size_t k = 0; k < 3; ++k) {
+                    __builtin_prefetch(places.data() + cornerPlaces[(t + kAhead) * 3 + k]);
+                }
+            }
             faces[t] = Unit(FaceNormal(places[cornerPlaces[t * 3]], places[cornerPlaces[t * 3 + 1]],
                                        places[cornerPlaces[t * 3 + 2]]));
         }
@@ -372,7 +392,15 @@ TModelMesh SmoothAcrossPlaces(const std::vector<TVec>& places,
     RunParts(partCount, [&](std::size_t part) {
         TWelder welder(places, source, indices);
         std::vector<TVec> normals;
+        // The faces of a place's corners lie anywhere in memory where the file's triangles come
+        // in no order: those of a place a little ahead are fetched meanwhile.
+        constexpr std::size_t kAhead = 4;
         for (std::size_t p = placeParts[part]; p < placeParts[part + 1]; ++p) {
+            if (p + kAhead < placeParts[part + 1]) {
+                for (const std::uint32_t corner : cornersOf(p + kAhead)) {
+                    __builtin_prefetch(faces.data() + corner / 3);
+                }
+            }
             CornerNormals(cornersOf(p), faces, creaseCosine, normals);
             welder.AddPlace(std::uint32_t(p), cornersOf(p), normals);
         }
