@@ -24,6 +24,7 @@
 #include "model/ModelLoader.h"
 #include "model/ModelRenderer.h"
 #include "model/PointCloud.h"
+#include "platform/Application.h"
 #include "platform/Drops.h"
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
@@ -318,7 +319,10 @@ void TForm1::HandOverSlice() {
     }
     if (done && handOver_ == nullptr && (levelMaker_ == nullptr || levelMaker_->Finished())) {
         modelWork_->stop();
-        levelMaker_.reset();
+        if (levelMaker_ != nullptr) {
+            levelMaker_.reset();
+            TApplication::ReturnFreeMemory();
+        }
         return;
     }
     // Nothing to copy until the next level is made: look again a moment later, not at once.

@@ -36,6 +36,10 @@ void TApplication::KeepLargeBlocksInTheHeap() {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
+void TApplication::ReturnFreeMemory() {
+    malloc_trim(0);
+}
+
 void TApplication::PrepareEnvironment() {
     // Every mouse move steers the cameras; none may be merged away.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);

@@ -17,6 +17,9 @@ class TApplication : public QApplication {
     // default each comes fresh from the kernel and is faulted in page by page (twice the frame's
     // time for a million triangles). Kept in the heap instead, they are reused.
     static void KeepLargeBlocksInTheHeap();
+    // Gives the kernel back the free memory the heaps keep, every thread's included: after a
+    // large piece of work, such as a large model's levels, which no frame will reuse.
+    static void ReturnFreeMemory();
     // Under Wayland, windows do not learn their positions, which the dialogs' placement and
     // snapping need: unless the user chose a platform, X11 (XWayland) is asked for when there
     // is an X11 display.
