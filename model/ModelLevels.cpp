@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <span>
 #include <unordered_set>
 #include <utility>
@@ -56,6 +57,15 @@ std::array<float, 3> FaceNormal(std::span<const float> positions, const std::uin
     const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
     return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+}
+
+// What `simplify(room)` writes into room for `size` indices, which meshoptimizer's simplifiers
+// want. Most of that room stays unwritten: left unfilled, it never takes memory.
+template <typename TSimplify>
+TIndices WrittenIndices(std::size_t size, const TSimplify& simplify) {
+    const std::unique_ptr<std::uint32_t[]> room(new std::uint32_t[size]);
+    const std::size_t written = simplify(room.get());
+    return TIndices(room.get(), room.get() + written);
 }
 
 // The vertices that share a place, grouped: `first[p]` to `first[p + 1]` in `members`.
@@ -126,10 +136,11 @@ TIndices ClusteredIndices(const TModelMeshView& mesh, std::size_t targetIndices)
         const std::size_t v = places.members[places.first[p]];
         std::copy_n(&mesh.positions[v * 3], 3, &placePositions[p * 3]);
     }
-    TIndices kept(welded.size());
-    kept.resize(meshopt_simplifySloppy(kept.data(), welded.data(), welded.size(),
-                                       placePositions.data(), placeCount, 3 * sizeof(float),
-                                       targetIndices, 1.0f, nullptr));
+    TIndices kept = WrittenIndices(welded.size(), [&](std::uint32_t* room) {
+        return meshopt_simplifySloppy(room, welded.data(), welded.size(), placePositions.data(),
+                                      placeCount, 3 * sizeof(float), targetIndices, 1.0f, nullptr);
+    });
+    welded = {};
     for (std::size_t t = 0; t < kept.size(); t += 3) {
         const std::array<float, 3> facing = FaceNormal(placePositions, &kept[t]);
         for (std::size_t k = 0; k < 3; ++k) {
@@ -309,10 +320,11 @@ TIndices GridClusteredIndices(const TModelMeshView& mesh, std::size_t targetIndi
 TIndices SimplifiedIndices(const TModelMeshView& mesh, std::size_t targetIndices) {
     const std::size_t vertices = mesh.positions.size() / 3;
     if (mesh.indices.size() / 3 <= kLargestEdgeSimplified) {
-        TIndices kept(mesh.indices.size());
-        kept.resize(meshopt_simplify(kept.data(), mesh.indices.data(), mesh.indices.size(),
-                                     mesh.positions.data(), vertices, 3 * sizeof(float),
-                                     targetIndices, 1.0f, 0, nullptr));
+        const TIndices kept = WrittenIndices(mesh.indices.size(), [&](std::uint32_t* room) {
+            return meshopt_simplify(room, mesh.indices.data(), mesh.indices.size(),
+                                    mesh.positions.data(), vertices, 3 * sizeof(float),
+                                    targetIndices, 1.0f, 0, nullptr);
+        });
         // Seams left too many edges that may not collapse.
         if (kept.size() <= targetIndices + targetIndices / 4) {
             return kept;
