@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/Unit1.h"
 #include "camera/Camera.h"
 #include "model/ModelBuffers.h"
@@ -191,6 +193,24 @@ int WriteBumpySphereStl(const char* triangles, const char* path, const char* ord
     const QByteArray bytes = ModelFiles::StlBinary(sphere);
     QFile out(QString::fromLocal8Bit(path));
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? 0 : 1;
+}
+
+double WindowAndChildrenMb() {
+    const QString self = QString::number(getpid());
+    double sum = ResidentMb(self);
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (pid.toInt() <= 0 || !stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // The parent is the second field after the name, which ends in ')'.
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> rest = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest[1] == self.toLatin1()) {
+            sum += ResidentMb(pid);
+        }
+    }
+    return sum;
 }
 
 bool WaitUntil(const std::function<bool()>& done, int milliseconds) {

@@ -61,6 +61,8 @@ double StatusMb(const QString& pid, const char* field);
 inline double ResidentMb(const QString& pid = "self") {
     return StatusMb(pid, "VmRSS");
 }
+// The window's resident memory plus its children's (the import child), in MB.
+double WindowAndChildrenMb();
 // From here on this process's VmHWM counts from the memory in use now.
 void ResetOwnPeak();
 

@@ -15,8 +15,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -193,7 +195,9 @@ BENCHMARK(BM_OutputBesideF3d)
 // it with all its levels. The window's memory after each open (it must not grow), its peak, the
 // importing child's peak alone, and the peak of both: the child ends before the window takes the
 // model, so that is the larger of the window's peak and its memory before the open plus the
-// child's. Beside them f3d's peak writing a picture of the same file.
+// child's. The sum of both as sampled every 0.1 s: over the first open (into the window as the
+// benchmarks before left it), and over all five, each with the model before still shown. Beside
+// them f3d's peak writing a picture of the same file.
 static void BM_LargeModelMemory(benchmark::State& state) {
     const QString model = BumpySphereStl(kOutputTriangles[1]);
     if (model.isEmpty()) {
@@ -206,15 +210,24 @@ static void BM_LargeModelMemory(benchmark::State& state) {
     std::vector<double> after;
     const double childPeak =
         PeakOfRunMb({TWINCAM_BINARY_DIR "/twincam", TModelLoader::ImportOption(), "--", model});
+    std::vector<double> sampled;
     for (auto _ : state) {
         for (int open = 0; open < 5; ++open) {
             const double before = ResidentMb();
             ResetOwnPeak();
+            double sampledPeak = WindowAndChildrenMb();
+            QTimer samples;
+            samples.setInterval(100);
+            QObject::connect(&samples, &QTimer::timeout,
+                             [&] { sampledPeak = std::max(sampledPeak, WindowAndChildrenMb()); });
+            samples.start();
             if (!OpenUntilShown(form, model)) {
                 state.SkipWithError("the model did not open");
                 return;
             }
             WaitUntil([&] { return AllLevelsIn(form) && !form.RenderPending(); }, 600000);
+            samples.stop();
+            sampled.push_back(sampledPeak);
             const double peak = StatusMb("self", "VmHWM");
             windowPeak = std::max(windowPeak, peak);
             both = std::max({both, peak, before + childPeak});
@@ -226,6 +239,10 @@ static void BM_LargeModelMemory(benchmark::State& state) {
     state.counters["window_peak_MB"] = windowPeak;
     state.counters["child_peak_MB"] = childPeak;
     state.counters["window_and_child_peak_MB"] = both;
+    if (!sampled.empty()) {
+        state.counters["sampled_peak_first_open_MB"] = sampled.front();
+        state.counters["sampled_peak_MB"] = *std::max_element(sampled.begin(), sampled.end());
+    }
     state.counters["f3d_peak_MB"] = f3d.isEmpty() ? -1 : PeakOfRunMb(f3d);
     state.counters["output_peak_MB"] = PeakOfRunMb(
         {TWINCAM_BINARY_DIR "/twincam", model, "--output", pictures.filePath("twincam.png")});

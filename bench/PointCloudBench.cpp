@@ -126,25 +126,6 @@ void Wait(const std::function<bool()>& done) {
     WaitUntil(done);
 }
 
-// The window's resident memory plus its children's (the import child).
-double WindowAndChildrenMb() {
-    const QString self = QString::number(getpid());
-    double sum = ResidentMb(self);
-    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile stat("/proc/" + pid + "/stat");
-        if (pid.toInt() <= 0 || !stat.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        // The parent is the second field after the name, which ends in ')'.
-        const QByteArray fields = stat.readAll();
-        const QList<QByteArray> rest = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() > 1 && rest[1] == self.toLatin1()) {
-            sum += ResidentMb(pid);
-        }
-    }
-    return sum;
-}
-
 bool WholeCloudShown(const TForm1& form) {
     const TModelRenderer* left = form.ModelRenderer(0);
     const TModelRenderer* right = form.ModelRenderer(1);
