@@ -11,9 +11,8 @@ constexpr double kOverBudget = 1.5;
 constexpr int kFramesOverBeforeCoarser = 2;
 // How much a new measurement counts against the ones before.
 constexpr double kMeasureWeight = 0.5;
-// Software OpenGL's cost until a draw is measured.
-constexpr double kUnmeasuredNsPerTriangle = 100.0;
-// And of an unlit point, placed by the processor (model/PointSplat.h).
+// The cost of an unlit point until a draw is measured, placed by the processor
+// (model/PointSplat.h).
 constexpr double kUnmeasuredNsPerSplatPoint = 60.0;
 
 double Blend(double old, double measured) {

@@ -69,8 +69,11 @@ class TModelRenderer {
     std::size_t levelsIn_ = 0;
     bool failed_ = false;
 
+    // Software OpenGL's cost of a triangle until a draw is measured.
+    static constexpr double kUnmeasuredNsPerTriangle = 100.0;
+
     double budgetMs_ = 33.0 / 2;
-    double unmeasuredNsPerItem_ = 100.0;
+    double unmeasuredNsPerItem_ = kUnmeasuredNsPerTriangle;
     // What a frame of the view with so many of the model's triangles took, blended over the
     // frames measured.
     std::map<std::size_t, double> costMs_;
