@@ -78,6 +78,8 @@ struct TModel {
     // The box of the positions as they are now, where the import knows it without a pass over
     // them; the answer carries it so that the window makes no such pass either.
     std::optional<TModelBounds> positionBounds;
+    // The points of its clouds are in their seeded random order (ShuffleCloudPoints) already.
+    bool pointsShuffled = false;
 
     std::size_t TriangleCount() const;
     // The vertices of the meshes without indices: each is a point drawn as one.

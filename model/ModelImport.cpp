@@ -768,6 +768,7 @@ int RunModelImport(const std::string& path, bool fit) {
     std::vector<std::string> warnings;
     std::optional<TModel> model;
     try {
+        const TShuffleAsRead shuffleAsRead;
         model = ImportModelFile(path, fit, error, &warnings);
     } catch (const std::bad_alloc&) {
         error = "memory";

@@ -139,6 +139,7 @@ TModel ModelOf(TPointCloud cloud) {
     model.meshes.push_back(std::move(mesh));
     model.sourceBounds = cloud.bounds;
     model.fileUp = cloud.up;
+    model.pointsShuffled = cloud.shuffled;
     return model;
 }
 
@@ -273,12 +274,30 @@ void TPointCollector::Take(const TPoint& point, std::size_t at) {
     }
 }
 
-void TPointCollector::Finish(std::size_t taken) {
+void TPointCollector::StartBuckets(std::size_t secondPart) {
+    buckets_.reset();
+    if (shuffle_ && usable_ >= 2) {
+        buckets_.emplace(usable_, secondPart);
+    }
+}
+
+TPointCloud TPointCollector::Finished(std::size_t taken) {
+    if (buckets_) {
+        buckets_->ShuffleEach<3>(cloud_.positions);
+        buckets_->ShuffleEach<3>(cloud_.normals);
+        buckets_->ShuffleEach<4>(cloud_.colours);
+        buckets_->ShuffleEach<1>(cloud_.classes);
+        buckets_->ShuffleEach<1>(cloud_.intensities);
+    }
+    // One point or none is in any order.
+    cloud_.shuffled = buckets_.has_value() || (shuffle_ && usable_ < 2);
+    buckets_.reset();
     cloud_.positions.resize(taken * 3);
     cloud_.normals.resize(cloud_.normals.empty() ? 0 : taken * 3);
     cloud_.colours.resize(cloud_.colours.empty() ? 0 : taken * 4);
     cloud_.classes.resize(cloud_.classes.empty() ? 0 : taken);
     cloud_.intensities.resize(cloud_.intensities.empty() ? 0 : taken);
+    return std::move(cloud_);
 }
 
 bool IsPointCloudExtension(const std::string& extension) {

@@ -68,6 +68,7 @@ struct TPointCloud {
     std::size_t skippedLines = 0;   // text lines that could not be read
     bool endsEarly = false;
     std::vector<std::string> warnings;  // codes as the import gives them
+    bool shuffled = false;              // in the seeded random order already, not the file's
 
     std::size_t Count() const { return positions.size() / 3; }
 };
@@ -145,6 +146,14 @@ namespace PointCloudDetail {
 // Below this many points one thread reads them all: a second costs more than it saves.
 inline constexpr std::size_t kLeastPointsForTwoThreads = std::size_t(1) << 18;
 
+// Seeded, so that a file gives the same picture every time.
+inline std::uint64_t Mix(std::uint64_t value) {
+    std::uint64_t z = value * 0x9E3779B97F4A7C15ull + 0x7477696E63616Dull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
 // `work(part, parts)` on one thread, or on two at once.
 template <typename Work>
 void OnTwoThreads(bool two, Work&& work) {
@@ -158,12 +167,55 @@ void OnTwoThreads(bool two, Work&& work) {
 }
 }  // namespace PointCloudDetail
 
+// The seeded random order of a cloud's points (model/PointShuffle.cpp), made in two steps: each
+// point goes to a bucket by a hash of its number, in the order of the numbers, then each bucket
+// is shuffled in place. The points are numbered in two parts, [0, secondPart) and
+// [secondPart, count), which may go to their buckets at the same time.
+class TPointBuckets {
+  public:
+    TPointBuckets(std::size_t count, std::size_t secondPart);
+
+    std::size_t Count() const { return count_; }
+    std::size_t SecondPart() const { return secondPart_; }
+    bool TwoThreads() const { return twoThreads_; }
+    std::size_t Bucket(std::size_t point) const {
+        return std::size_t(((PointCloudDetail::Mix(point) >> 32) * buckets_) >> 32);
+    }
+    // Where a part's first point of each bucket goes; the next one of that bucket goes after it.
+    const std::vector<std::size_t>& FirstSlots(std::size_t part) const { return firstSlots_[part]; }
+    // Shuffles each bucket of `values` (`per` of them a point) in place: the last step.
+    template <std::size_t per, typename T>
+    void ShuffleEach(std::vector<T>& values) const;
+
+  private:
+    std::size_t count_;
+    std::size_t secondPart_;
+    std::size_t buckets_;
+    bool twoThreads_;
+    std::vector<std::size_t> starts_;
+    std::array<std::vector<std::size_t>, 2> firstSlots_;
+};
+
+// While one lives, clouds read on its thread come out in their seeded random order, as
+// ShuffleCloudPoints gives it: each point is put into its bucket as it is taken, which saves the
+// copy of every array that a shuffle afterwards makes. The importing child reads so; readers
+// otherwise keep the file's order.
+class TShuffleAsRead {
+  public:
+    TShuffleAsRead();
+    TShuffleAsRead(const TShuffleAsRead&) = delete;
+    TShuffleAsRead& operator=(const TShuffleAsRead&) = delete;
+    ~TShuffleAsRead();
+    static bool Active();
+};
+
 // Gathers a cloud from `count` points decoded by `decode(index, point)` (false: a point not to
 // take), in two passes: the first finds the centre and the colour scale, the second makes the
 // floats, so far-off coordinates keep their precision around the centre.
 class TPointCollector {
   public:
-    explicit TPointCollector(const TPointLayout& layout) : layout_(layout) {}
+    explicit TPointCollector(const TPointLayout& layout)
+        : layout_(layout), shuffle_(TShuffleAsRead::Active()) {}
 
     // Told, from the thread that decoded them, of points [first, last) decoded in a pass, a
     // large run at a time: a reader of a mapped file lets their bytes go from memory.
@@ -178,8 +230,9 @@ class TPointCollector {
         TSurvey survey;
         SurveyRange(0, count, decode, survey);
         Prepare(survey);
-        Finish(TakeRange(0, count, 0, usable_, decode));
-        return std::move(cloud_);
+        StartBuckets(usable_);
+        const std::size_t taken = TakeRange(0, count, 0, usable_, 0, decode);
+        return Finished(taken == usable_ ? taken : TakeInOrder(count, decode));
     }
 
     // The same for a `decode` that reads any point at any time, from two threads at once: each
@@ -198,17 +251,15 @@ class TPointCollector {
         surveys[0].Add(surveys[1]);
         const std::size_t firstUsable = surveys[0].usable - surveys[1].usable;
         Prepare(surveys[0]);
+        StartBuckets(firstUsable);
         std::array<std::size_t, 2> ends{};
         PointCloudDetail::OnTwoThreads(true, [&](std::size_t part, std::size_t) {
-            ends[part] = part == 0 ? TakeRange(0, half, 0, firstUsable, decode)
-                                   : TakeRange(half, count, firstUsable, usable_, decode);
+            ends[part] = part == 0 ? TakeRange(0, half, 0, firstUsable, 0, decode)
+                                   : TakeRange(half, count, firstUsable, usable_, 1, decode);
         });
         // A decoder that gave fewer points the second time would leave a gap between the halves.
-        if (ends[0] != firstUsable) {
-            ends[1] = TakeRange(0, count, 0, usable_, decode);
-        }
-        Finish(ends[1]);
-        return std::move(cloud_);
+        const bool whole = ends[0] == firstUsable && ends[1] == usable_;
+        return Finished(whole ? usable_ : TakeInOrder(count, decode));
     }
 
   private:
@@ -241,20 +292,35 @@ class TPointCollector {
 
     // Takes the usable points of [first, last) into the places from `at` up to `end`; the place
     // after the last taken.
+    // Where buckets are made, each point goes to the next slot of its bucket among the slots of
+    // its `part`.
     template <typename Decode>
     std::size_t TakeRange(std::size_t first, std::size_t last, std::size_t at, std::size_t end,
-                          Decode& decode) {
+                          std::size_t part, Decode& decode) {
         TPoint point;
+        std::vector<std::size_t> nextSlots;
+        if (buckets_) {
+            nextSlots = buckets_->FirstSlots(part);
+        }
         for (std::size_t run = first; run < last && at < end; run += kPassedRun) {
             const std::size_t runEnd = std::min(last, run + kPassedRun);
             for (std::size_t i = run; i < runEnd && at < end; ++i) {
                 if (decode(i, point) && Usable(point)) {
-                    Take(point, at++);
+                    Take(point, buckets_ ? nextSlots[buckets_->Bucket(at)]++ : at);
+                    ++at;
                 }
             }
             Passed(run, runEnd);
         }
         return at;
+    }
+
+    // The points taken again in the file's order, without buckets: what a decoder that did not
+    // give the same points twice leaves; the count taken.
+    template <typename Decode>
+    std::size_t TakeInOrder(std::size_t count, Decode& decode) {
+        buckets_.reset();
+        return TakeRange(0, count, 0, usable_, 0, decode);
     }
 
     static constexpr std::size_t kPassedRun = std::size_t(1) << 20;
@@ -269,7 +335,8 @@ class TPointCollector {
     void Survey(const TPoint& point, TSurvey& survey) const;
     void Prepare(const TSurvey& survey);
     void Take(const TPoint& point, std::size_t at);
-    void Finish(std::size_t taken);
+    void StartBuckets(std::size_t secondPart);
+    TPointCloud Finished(std::size_t taken);
 
     TPointLayout layout_;
     TPointCloud cloud_;
@@ -278,6 +345,8 @@ class TPointCollector {
     float mostIntensity_ = 0;
     float colourFactor_ = 1;
     bool greyFromIntensity_ = false;
+    bool shuffle_ = false;
+    std::optional<TPointBuckets> buckets_;
     std::function<void(std::size_t, std::size_t)> passed_;
 };
 

@@ -906,6 +906,52 @@ TEST(PointCloudReaders, LargeCloudsReadInHalvesKeepEveryPointInOrder) {
     }
 }
 
+// The importing child shuffles a cloud's points as it takes them: the same order as the file's
+// shuffled afterwards, every array with it, whether one thread reads or two.
+TEST(PointCloudAnswer, PointsShuffledAsTakenGiveTheShuffleOfTheFileOrder) {
+    QTemporaryDir folder;
+    QByteArray text;
+    for (std::size_t i = 0; i < 300000; ++i) {
+        const std::array<double, 3> place = NumberedPlace(i);
+        text += QByteArray::number(place[0]) + ' ' + QByteArray::number(place[1]) + ' ' +
+                QByteArray::number(place[2]) + ' ' + QByteArray::number(i % 251) + ' ' +
+                QByteArray::number(i % 7) + " 9\n";
+    }
+    const std::pair<std::string, QByteArray> files[] = {
+        {"large.xyz", text},
+        {"small.xyz", text.left(text.indexOf('\n', 20000) + 1)},
+        {"classes.las", Las(SampleLas(0, false))},
+        {"wide.las", Las(SampleLas(7, true))},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const std::string path = WriteFile(folder, name, bytes);
+        std::string error;
+        std::optional<TModel> inFileOrder = ImportModelFile(path, false, error);
+        ASSERT_TRUE(inFileOrder) << error;
+        EXPECT_FALSE(inFileOrder->pointsShuffled);
+        ShuffleCloudPoints(*inFileOrder);
+        std::optional<TModel> asTaken;
+        {
+            const TShuffleAsRead shuffled;
+            asTaken = ImportModelFile(path, false, error);
+        }
+        ASSERT_TRUE(asTaken) << error;
+        EXPECT_TRUE(asTaken->pointsShuffled);
+        const TModelMesh& expected = inFileOrder->meshes.at(0);
+        const TModelMesh& mesh = asTaken->meshes.at(0);
+        EXPECT_EQ(mesh.positions, expected.positions);
+        EXPECT_EQ(mesh.colours, expected.colours);
+        EXPECT_EQ(mesh.normals, expected.normals);
+        EXPECT_EQ(mesh.attributes, expected.attributes);
+        EXPECT_EQ(mesh.pointKinds, expected.pointKinds);
+        // Shuffled once only.
+        TModel again = *asTaken;
+        ShuffleCloudPoints(again);
+        EXPECT_EQ(again.meshes.at(0).positions, mesh.positions);
+    }
+}
+
 // The shuffle is one permutation of every array of the cloud, the same each time, and any first
 // part of it, down to a thousandth, samples the whole cloud evenly.
 TEST(PointCloudAnswer, TheShuffleKeepsEveryPointWholeAndSpreadsEveryPrefix) {
