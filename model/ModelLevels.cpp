@@ -320,7 +320,7 @@ TIndices GridClusteredIndices(const TModelMeshView& mesh, std::size_t targetIndi
 TIndices SimplifiedIndices(const TModelMeshView& mesh, std::size_t targetIndices) {
     const std::size_t vertices = mesh.positions.size() / 3;
     if (mesh.indices.size() / 3 <= kLargestEdgeSimplified) {
-        const TIndices kept = WrittenIndices(mesh.indices.size(), [&](std::uint32_t* room) {
+        TIndices kept = WrittenIndices(mesh.indices.size(), [&](std::uint32_t* room) {
             return meshopt_simplify(room, mesh.indices.data(), mesh.indices.size(),
                                     mesh.positions.data(), vertices, 3 * sizeof(float),
                                     targetIndices, 1.0f, 0, nullptr);
