@@ -8,7 +8,6 @@
 #include <assimp/Importer.hpp>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -109,19 +108,6 @@ double PeakOfRunMb(const QStringList& command) {
     return run.readAllStandardOutput().trimmed().toDouble() / 1024.0;
 }
 
-// Seconds a program takes from its start to its end; -1 when it failed.
-double SecondsOfRun(const QString& program, const QStringList& arguments) {
-    QProcess run;
-    QElapsedTimer clock;
-    clock.start();
-    run.start(program, arguments);
-    if (!run.waitForFinished(600000) || run.exitStatus() != QProcess::NormalExit ||
-        run.exitCode() != 0) {
-        return -1;
-    }
-    return double(clock.nsecsElapsed()) / 1e9;
-}
-
 // The peer viewer's command for a picture of `model` as large as ours (it needs a display: the
 // one the benchmarks run under); empty when it is not installed.
 QStringList F3dPicture(const QString& model, const QString& picture) {
@@ -164,9 +150,9 @@ static void BM_OutputBesideF3d(benchmark::State& state) {
     double ours = 0;
     double theirs = 0;
     for (auto _ : state) {
-        const double twincam = SecondsOfRun(TWINCAM_BINARY_DIR "/twincam",
-                                            {model, "--output", pictures.filePath("twincam.png")});
-        const double peer = SecondsOfRun(f3d.first(), f3d.mid(1));
+        const double twincam = RunSeconds(TWINCAM_BINARY_DIR "/twincam",
+                                          {model, "--output", pictures.filePath("twincam.png")});
+        const double peer = RunSeconds(f3d.first(), f3d.mid(1));
         if (twincam < 0 || peer < 0) {
             state.SkipWithError(twincam < 0 ? "twincam wrote no picture" : "f3d wrote no picture");
             return;
