@@ -1,17 +1,21 @@
 #include "model/StlReader.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/ModelNormals.h"
+#include "model/SpaceOrder.h"
 
 namespace {
 
@@ -19,6 +23,10 @@ constexpr std::size_t kHeaderBytes = 80;
 constexpr std::size_t kPreambleBytes = kHeaderBytes + 4;  // header and triangle count
 constexpr std::size_t kTriangleBytes = 50;                // normal, three corners, attribute word
 constexpr std::size_t kTrianglesPerRead = 16384;
+// The order of a file is judged on its first triangles.
+constexpr std::size_t kJudgedTriangles = 65536;
+// Smaller meshes fit the caches whatever their order; the import orders them for drawing later.
+constexpr std::size_t kLeastSpaceOrdered = 262144;
 
 std::uint32_t LittleEndian32(const char* bytes) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
@@ -59,6 +67,92 @@ bool ReadAt(int fd, char* buffer, std::size_t size, std::size_t offset) {
 struct TFileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
+
+bool SharesCorner(const char* record, const char* other) {
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            if (std::memcmp(record + 12 + 12 * i, other + 12 + 12 * j, 12) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whatever order a mesh is written in, most of its triangles share a corner with one of the two
+// before them; in a file whose triangles come in no order, few do.
+bool ComeInNoOrder(int fd, std::size_t triangles) {
+    const std::size_t count = std::min(triangles, kJudgedTriangles);
+    std::vector<char> records(count * kTriangleBytes);
+    if (count < 3 || !ReadAt(fd, records.data(), records.size(), kPreambleBytes)) {
+        return false;
+    }
+    std::size_t sharing = 0;
+    for (std::size_t t = 2; t < count; ++t) {
+        const char* record = records.data() + t * kTriangleBytes;
+        sharing += SharesCorner(record, record - kTriangleBytes) ||
+                   SharesCorner(record, record - 2 * kTriangleBytes);
+    }
+    return sharing * 4 < count;
+}
+
+// The file's bytes, mapped; unmapped when the read is over.
+class TMappedStl {
+  public:
+    TMappedStl(int fd, std::size_t size) {
+        void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (data != MAP_FAILED) {
+            bytes_ = static_cast<const char*>(data);
+            size_ = size;
+        }
+    }
+    ~TMappedStl() {
+        if (bytes_ != nullptr) {
+            ::munmap(const_cast<char*>(bytes_), size_);
+        }
+    }
+    TMappedStl(const TMappedStl&) = delete;
+    TMappedStl& operator=(const TMappedStl&) = delete;
+
+    const char* Record(std::size_t triangle) const {
+        return bytes_ + kPreambleBytes + triangle * kTriangleBytes;
+    }
+    bool Mapped() const { return bytes_ != nullptr; }
+
+  private:
+    const char* bytes_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// The triangles' numbers along a curve through space, each triangle at its first corner. The
+// curve's box comes from a sample of the triangles: one outside it only goes to an edge cell.
+std::vector<std::uint32_t> SpaceOrder(const TMappedStl& file, std::size_t triangles) {
+    std::array<float, 3> min{INFINITY, INFINITY, INFINITY};
+    std::array<float, 3> max{-INFINITY, -INFINITY, -INFINITY};
+    const std::size_t stride = std::max<std::size_t>(1, triangles / kJudgedTriangles);
+    for (std::size_t t = 0; t < triangles; t += stride) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const float value = Float(file.Record(t) + 12 + 4 * axis);
+            if (UsableCoordinate(value)) {
+                min[axis] = std::min(min[axis], value);
+                max[axis] = std::max(max[axis], value);
+            }
+        }
+    }
+    const TSpaceCurve curve(min, max);
+    std::vector<std::uint32_t> keys(triangles);
+    const std::vector<std::size_t> parts = SplitIntoParts(triangles);
+    RunParts(parts.size() - 1, [&](std::size_t part) {
+        for (std::size_t t = parts[part]; t < parts[part + 1]; ++t) {
+            float corner[3];
+            for (int axis = 0; axis < 3; ++axis) {
+                corner[axis] = Float(file.Record(t) + 12 + 4 * axis);
+            }
+            keys[t] = curve.KeyOf(corner);
+        }
+    });
+    return OrderOfKeys(keys);
+}
 
 }  // namespace
 
@@ -121,14 +215,40 @@ std::optional<TModel> ReadBinaryStl(const std::string& path, std::string& error)
     };
     std::vector<TPartRead> reads(partCount);
     const int fd = fileno(file.get());
+    // A large file whose triangles come in no order is read along a curve through space instead.
+    std::optional<TMappedStl> mapped;
+    std::vector<std::uint32_t> order;
+    if (triangles >= kLeastSpaceOrdered && ComeInNoOrder(fd, triangles)) {
+        mapped.emplace(fd, std::size_t(status.st_size));
+        if (mapped->Mapped()) {
+            order = SpaceOrder(*mapped, triangles);
+        }
+    }
+    // The records of the triangles read `first` to `first + count` - 1.
+    const auto fetch = [&](std::size_t first, std::size_t count, char* chunk) {
+        if (order.empty()) {
+            return ReadAt(fd, chunk, count * kTriangleBytes,
+                          kPreambleBytes + first * kTriangleBytes);
+        }
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t t = 0; t < count; ++t) {
+            if (first + t + kAhead < order.size()) {
+                const char* ahead = mapped->Record(order[first + t + kAhead]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + kTriangleBytes - 1);
+            }
+            std::memcpy(chunk + t * kTriangleBytes, mapped->Record(order[first + t]),
+                        kTriangleBytes);
+        }
+        return true;
+    };
     RunParts(partCount, [&](std::size_t part) {
         TPartRead& read = reads[part];
         std::vector<char> chunk(kTrianglesPerRead * kTriangleBytes);
         std::vector<float> keptCorners(kTrianglesPerRead * 9);
         for (std::size_t first = parts[part]; first < parts[part + 1]; first += kTrianglesPerRead) {
             const std::size_t count = std::min(kTrianglesPerRead, parts[part + 1] - first);
-            if (!ReadAt(fd, chunk.data(), count * kTriangleBytes,
-                        kPreambleBytes + first * kTriangleBytes)) {
+            if (!fetch(first, count, chunk.data())) {
                 read.whole = false;
                 return;
             }
@@ -153,6 +273,8 @@ std::optional<TModel> ReadBinaryStl(const std::string& path, std::string& error)
             corners.AddCorners(part, std::span<const float>(keptCorners.data(), keptHere * 9));
         }
     });
+    mapped.reset();
+    order = {};
     bool normalsUsable = true;
     std::size_t kept = 0;
     for (std::size_t part = 0; part < partCount; ++part) {

@@ -1,5 +1,6 @@
 // The import as the child runs it, and the model's trip through bytes, without OpenGL.
 #include <gtest/gtest.h>
+#include <meshoptimizer.h>
 
 #include <QFile>
 #include <QImage>
@@ -12,6 +13,8 @@
 #include <initializer_list>
 #include <limits>
 #include <new>
+#include <numeric>
+#include <random>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -475,6 +478,68 @@ TEST(ModelImport, AFileReadInPartsGivesTheSameModelAsInOnePart) {
             EXPECT_EQ(parted->sourceBounds.max, whole->sourceBounds.max);
         }
     }
+}
+
+// Each triangle's corners (x, y, z each), turned to begin at its least corner: a triangle read
+// anew has the same nine values, whichever corner a writer put first.
+using TCorners = std::array<float, 9>;
+TCorners TurnedToLeastCorner(const float* a, const float* b, const float* c) {
+    const std::array<std::array<float, 3>, 3> corners{
+        {{a[0], a[1], a[2]}, {b[0], b[1], b[2]}, {c[0], c[1], c[2]}}};
+    const std::size_t least =
+        std::size_t(std::min_element(corners.begin(), corners.end()) - corners.begin());
+    TCorners turned{};
+    for (std::size_t k = 0; k < 3; ++k) {
+        std::copy_n(corners[(least + k) % 3].begin(), 3, turned.begin() + 3 * k);
+    }
+    return turned;
+}
+
+std::vector<TCorners> TrianglesOf(const std::vector<float>& positions,
+                                  const std::vector<std::uint32_t>& indices) {
+    std::vector<TCorners> triangles;
+    for (std::size_t t = 0; t < indices.size(); t += 3) {
+        triangles.push_back(TurnedToLeastCorner(&positions[indices[t] * 3],
+                                                &positions[indices[t + 1] * 3],
+                                                &positions[indices[t + 2] * 3]));
+    }
+    return triangles;
+}
+
+// A large STL whose triangles come in no order is read along a curve through space: the same
+// triangles, in an order whose neighbours share vertices. A file in a mesh's order keeps it.
+TEST(ModelImport, ALargeStlInNoOrderIsReadInAnOrderThatSharesVertices) {
+    QTemporaryDir folder;
+    ModelFiles::TMeshArrays sphere = ModelFiles::BumpySphere(300000, false);
+    const std::vector<TCorners> inGridOrder = TrianglesOf(sphere.positions, sphere.indices);
+    std::vector<std::size_t> order(sphere.indices.size() / 3);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::shuffle(order.begin(), order.end(), std::mt19937_64(7));
+    ModelFiles::TMeshArrays shuffled = sphere;
+    for (std::size_t t = 0; t < order.size(); ++t) {
+        std::copy_n(&sphere.indices[order[t] * 3], 3, &shuffled.indices[t * 3]);
+    }
+    const auto cacheMisses = [](const TModelMesh& mesh) {
+        return meshopt_analyzeVertexCache(mesh.indices.data(), mesh.indices.size(),
+                                          mesh.VertexCount(), 16, 0, 0)
+            .acmr;
+    };
+    std::string error;
+    const std::optional<TModel> grid =
+        ImportModelFile(WriteFile(folder, "grid.stl", ModelFiles::StlBinary(sphere)), false, error);
+    ASSERT_TRUE(grid) << error;
+    EXPECT_EQ(TrianglesOf(grid->meshes[0].positions, grid->meshes[0].indices), inGridOrder);
+    const std::optional<TModel> mixed = ImportModelFile(
+        WriteFile(folder, "shuffled.stl", ModelFiles::StlBinary(shuffled)), false, error);
+    ASSERT_TRUE(mixed) << error;
+    std::vector<TCorners> read = TrianglesOf(mixed->meshes[0].positions, mixed->meshes[0].indices);
+    EXPECT_NE(read, TrianglesOf(shuffled.positions, shuffled.indices));
+    std::sort(read.begin(), read.end());
+    std::vector<TCorners> expected = inGridOrder;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(mixed->meshes[0].places, grid->meshes[0].places);
+    EXPECT_LT(cacheMisses(mixed->meshes[0]), 1.5f);
 }
 
 // A part that fails (memory running out, say) fails the whole work once the others have ended,
