@@ -212,6 +212,9 @@ class TForm1 : public QWidget {
     // views fits this budget; at rest, whole. Off (`--output`), every frame draws it whole.
     void SetModelFrameBudget(double milliseconds);
     void UseModelLevels(bool use) { useLevels_ = use; }
+    // A picture taken with contexts that may draw on any thread draws the two views' models at
+    // the same time (the default); else one view after the other, as on screen.
+    void DrawViewsAtOnce(bool atOnce) { viewsAtOnce_ = atOnce; }
     // How long the camera must rest before the full model replaces the level (150 ms).
     void SetModelRestDelay(int milliseconds);
     // Both views with the full model at once, whatever it costs (a pick; a frame at rest
@@ -503,6 +506,7 @@ class TForm1 : public QWidget {
     void DropHandOver();
     bool HandOverReady() const;
     void RenderViewTimed(TSceneView& view);
+    void RenderViewsAtOnce();
     bool BeginFrame(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox, TCamera** cameraRef,
                     TMyLight* light, TMyMaterial* material);
     void EndFrame(TDeviceContext dc, TCamera** cameraRef, TMyFont* font, TMyLight* light,
@@ -580,6 +584,7 @@ class TForm1 : public QWidget {
     int partialFrameMs_ = 16;
     double frameBudgetMs_ = 33.0;
     bool useLevels_ = true;
+    bool viewsAtOnce_ = true;
     // The frame now drawn is one while the camera moves.
     bool modelMoving_ = false;
     // How both views draw the model.

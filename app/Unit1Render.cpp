@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 
 #include "app/StartupTrace.h"
 #include "app/Unit1.h"
@@ -15,6 +16,7 @@
 #include "dialogs/CameraProperties.h"
 #include "lighting/MyLight.h"
 #include "lighting/MyMaterial.h"
+#include "model/ModelNormals.h"
 #include "model/ModelRenderer.h"
 #include "platform/Errors.h"
 #include "platform/RadioGroup.h"
@@ -51,8 +53,12 @@ void TForm1::FormPaint() {
     for (TSceneView* view : Views()) {
         AbandonPartialFrame(*view);
     }
-    RenderViewTimed(ViewLeft);
-    RenderViewTimed(ViewRight);
+    if (capturing_ && viewsAtOnce_ && ContextsDrawOnAnyThread()) {
+        RenderViewsAtOnce();
+    } else {
+        RenderViewTimed(ViewLeft);
+        RenderViewTimed(ViewRight);
+    }
     if (ModelLevelShown()) {
         modelRest_->start();
     } else {
@@ -160,6 +166,54 @@ void TForm1::RenderViewTimed(TSceneView& view) {
     RenderView(view.dc, view.rc, view.skyBox, view.cameraRef, view.font, view.light, view.material);
     if (view.model != nullptr) {
         view.model->FrameTook(double(took.nsecsElapsed()) / 1e6);
+    }
+}
+
+// The two views' models drawn at the same time, each on a thread of its own: llvmpipe shades
+// vertices on the thread that draws. The rest of each frame stays on this thread.
+void TForm1::RenderViewsAtOnce() {
+    const std::array<TSceneView*, 2> views = Views();
+    std::array<bool, 2> begun{};
+    std::array<double, 2> tookMs{};
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        TSceneView& view = *views[i];
+        QElapsedTimer took;
+        took.start();
+        begun[i] =
+            BeginFrame(view.dc, view.rc, view.skyBox, view.cameraRef, view.light, view.material);
+        tookMs[i] = double(took.nsecsElapsed()) / 1e6;
+    }
+    // A context is current on one thread at a time.
+    MakeCurrent(nullptr, nullptr);
+    RunParts(views.size(), [&](std::size_t i) {
+        TSceneView& view = *views[i];
+        if (!begun[i]) {
+            return;
+        }
+        QElapsedTimer took;
+        took.start();
+        if (!MakeCurrent(view.dc, view.rc)) {
+            Raise("wglMakeCurrent failed (Render)" + QString::number(GetLastError()));
+        }
+        DrawModel(view.cameraRef);
+        glFinish();
+        MakeCurrent(nullptr, nullptr);
+        tookMs[i] += double(took.nsecsElapsed()) / 1e6;
+    });
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        TSceneView& view = *views[i];
+        if (!begun[i]) {
+            continue;
+        }
+        QElapsedTimer took;
+        took.start();
+        if (!MakeCurrent(view.dc, view.rc)) {
+            Raise("wglMakeCurrent failed (Render)" + QString::number(GetLastError()));
+        }
+        EndFrame(view.dc, view.cameraRef, view.font, view.light, view.material);
+        if (view.model != nullptr) {
+            view.model->FrameTook(tookMs[i] + double(took.nsecsElapsed()) / 1e6);
+        }
     }
 }
 

@@ -30,9 +30,10 @@ struct TGLContext {
 
 namespace {
 
-std::uint32_t lastError = 0;
+// Each thread has its own current context (off screen, a picture's views draw on two threads).
+thread_local std::uint32_t lastError = 0;
 EGLDisplay offscreenDisplay = EGL_NO_DISPLAY;
-TGLContext* offscreenCurrent = nullptr;
+thread_local TGLContext* offscreenCurrent = nullptr;
 
 bool Fail(std::uint32_t code) {
     lastError = code;
@@ -176,6 +177,10 @@ bool UseOffscreenContexts() {
     }
     eglDestroyContext(offscreenDisplay, probe);
     return true;
+}
+
+bool ContextsDrawOnAnyThread() {
+    return Offscreen();
 }
 
 bool InitOpenGL() {

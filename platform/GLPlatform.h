@@ -21,6 +21,10 @@ QSurfaceFormat ViewSurfaceFormat();
 // shows nothing. Call before the first context is made; false when EGL offers no such context.
 bool UseOffscreenContexts();
 
+// True when a context may be made current on any thread, one thread at a time (the contexts
+// off screen); on screen, only on the window's thread.
+bool ContextsDrawOnAnyThread();
+
 // True when this platform can make OpenGL contexts at all.
 bool InitOpenGL();
 

@@ -3,15 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <string>
 
+#include "app/Unit1.h"
+#include "model/ModelLoader.h"
+#include "platform/GLPlatform.h"
 #include "tests/ModelFiles.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -178,6 +186,60 @@ TEST_F(PictureOutput, WritesTheTypeItsSuffixNamesAtExactlyTheSizeAskedFor) {
     const QImage even(folder.filePath("even.bmp"));
     const QImage odd(folder.filePath("odd.bmp"));
     EXPECT_EQ(DifferentPixels(odd, even.copy(0, 0, 101, 60)), 0);
+}
+
+// Off screen, a picture draws the two views' models at once, each on a thread of its own: the
+// picture is the one drawn view after view. Contexts off screen are a process's for good, so the
+// test runs again in a process of its own, which draws.
+TEST(PictureOutputViews, DrawnAtOnceGiveThePictureDrawnOneAfterTheOther) {
+    const char* const inChild = "TWINCAM_TEST_PICTURE_CHILD";
+    if (qEnvironmentVariableIsEmpty(inChild)) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(inChild, "1");
+        child.setProcessEnvironment(environment);
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=PictureOutputViews.DrawnAtOnceGiveThePictureDrawnOneAfterTheOther"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        const QString said = QString::fromLocal8Bit(child.readAllStandardOutput());
+        EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
+        EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
+        return;
+    }
+    ASSERT_TRUE(UseOffscreenContexts());
+    QTemporaryDir folder;
+    const QString model = folder.filePath("sphere.stl");
+    {
+        QFile file(model);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ModelFiles::StlBinary(ModelFiles::BumpySphere(200000, false)));
+    }
+    TForm1 form;
+    form.Timer1->stop();
+    form.UseModelLevels(false);
+    form.ModelLoader()->SetImporter(QString(TWINCAM_BINARY_DIR) + "/twincam",
+                                    {TModelLoader::ImportOption()});
+    ASSERT_TRUE(ShowWithBothViews(form));
+    const QImage sky = form.CaptureViews();
+    QSignalSpy opened(&form, &TForm1::ModelOpened);
+    form.OpenModel(model);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 60000));
+    const QImage atOnce = form.CaptureViews();
+    form.DrawViewsAtOnce(false);
+    const QImage oneAfterTheOther = form.CaptureViews();
+    ASSERT_FALSE(atOnce.isNull());
+    EXPECT_EQ(atOnce.size(), oneAfterTheOther.size());
+    EXPECT_EQ(DifferentPixels(atOnce, oneAfterTheOther), 0);
+    // The model shows in both views.
+    const int half = atOnce.width() / 2;
+    EXPECT_GT(DifferentPixels(atOnce.copy(0, 0, half, atOnce.height()),
+                              sky.copy(0, 0, half, sky.height())),
+              half * atOnce.height() / 10);
+    EXPECT_GT(DifferentPixels(atOnce.copy(half, 0, half, atOnce.height()),
+                              sky.copy(half, 0, half, sky.height())),
+              half * atOnce.height() / 10);
 }
 
 }  // namespace
