@@ -159,11 +159,17 @@ class TGridCells {
     std::uint32_t CellOf(const float* p) {
         std::uint64_t key = 0;
         for (int axis = 0; axis < 3; ++axis) {
-            const double at = std::floor((double(p[axis]) - origin_[axis]) * scale_);
+            // Cut to a whole number, which for a cell at or past the origin is its floor.
+            const double at = (double(p[axis]) - origin_[axis]) * scale_;
             const double cell = at > 0.0 ? std::min(at, 2097151.0) : 0.0;
             key = (key << 21) | std::uint64_t(cell);
         }
-        return Find(key);
+        // Neighbouring vertices mostly share a cell.
+        if (key != lastKey_ || count_ == 0) {
+            lastKey_ = key;
+            lastCell_ = Find(key);
+        }
+        return lastCell_;
     }
     std::size_t Count() const { return count_; }
 
@@ -208,6 +214,8 @@ class TGridCells {
     std::vector<std::uint64_t> keys_;
     std::vector<std::uint32_t> cells_;
     std::size_t count_ = 0;
+    std::uint64_t lastKey_ = 0;
+    std::uint32_t lastCell_ = 0;
 };
 
 struct TTriangleKey {
