@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -206,7 +207,10 @@ std::optional<TModel> ReadBinaryStl(const std::string& path, std::string& error)
         start *= 3;
     }
     TCornerMesh corners(cornerStarts);
-    std::vector<float> facetNormals(triangles * 3);
+    // Left unfilled: where one facet has no direction, no part writes normals on, and the rest
+    // of the room never becomes memory.
+    const std::unique_ptr<float[]> facetNormals(new float[triangles * 3]);
+    std::atomic<bool> facetsWithoutDirection = false;
     // Aligned so that the threads share no cache line.
     struct alignas(64) TPartRead {
         std::size_t kept = 0;
@@ -262,15 +266,22 @@ std::optional<TModel> ReadBinaryStl(const std::string& path, std::string& error)
                 if (!std::all_of(corner, corner + 9, UsableCoordinate)) {
                     continue;
                 }
-                float* normal = &facetNormals[(parts[part] + read.kept) * 3];
-                for (int k = 0; k < 3; ++k) {
-                    normal[k] = Float(record + 4 * k);
+                if (read.normalsUsable) {
+                    float* normal = &facetNormals[(parts[part] + read.kept) * 3];
+                    for (int k = 0; k < 3; ++k) {
+                        normal[k] = Float(record + 4 * k);
+                    }
+                    read.normalsUsable = Usable(normal);
                 }
-                read.normalsUsable = read.normalsUsable && Usable(normal);
                 ++keptHere;
                 ++read.kept;
             }
             corners.AddCorners(part, std::span<const float>(keptCorners.data(), keptHere * 9));
+            if (!read.normalsUsable) {
+                facetsWithoutDirection.store(true, std::memory_order_relaxed);
+            } else if (facetsWithoutDirection.load(std::memory_order_relaxed)) {
+                read.normalsUsable = false;
+            }
         }
     });
     mapped.reset();
@@ -283,18 +294,18 @@ std::optional<TModel> ReadBinaryStl(const std::string& path, std::string& error)
             return std::nullopt;
         }
         normalsUsable = normalsUsable && reads[part].normalsUsable;
-        if (kept != parts[part]) {
-            std::memmove(facetNormals.data() + kept * 3, facetNormals.data() + parts[part] * 3,
+        if (normalsUsable && kept != parts[part]) {
+            std::memmove(facetNormals.get() + kept * 3, facetNormals.get() + parts[part] * 3,
                          reads[part].kept * 3 * sizeof(float));
         }
         kept += reads[part].kept;
     }
     // One facet without a direction (many writers leave them all zero): normals are made for the
     // whole mesh, as the library does.
-    facetNormals.resize(normalsUsable ? kept * 3 : 0);
-    facetNormals.shrink_to_fit();
     TModelMesh mesh =
-        normalsUsable ? corners.FinishWithFacetNormals(facetNormals) : corners.Finish();
+        normalsUsable
+            ? corners.FinishWithFacetNormals(std::span<const float>(facetNormals.get(), kept * 3))
+            : corners.Finish();
     TModel model;
     model.meshes.push_back(std::move(mesh));
     model.droppedTriangles = triangles - kept;
