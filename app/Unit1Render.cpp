@@ -169,6 +169,24 @@ void TForm1::RenderViewTimed(TSceneView& view) {
     }
 }
 
+namespace {
+
+void MakeCurrentToRender(TDeviceContext dc, TRenderingContext rc) {
+    if (!MakeCurrent(dc, rc)) {
+        Raise("wglMakeCurrent failed (Render)" + QString::number(GetLastError()));
+    }
+}
+
+template <typename Work>
+double MillisecondsOf(Work&& work) {
+    QElapsedTimer took;
+    took.start();
+    work();
+    return double(took.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
+
 // The two views' models drawn at the same time, each on a thread of its own: llvmpipe shades
 // vertices on the thread that draws. The rest of each frame stays on this thread.
 void TForm1::RenderViewsAtOnce() {
@@ -177,42 +195,32 @@ void TForm1::RenderViewsAtOnce() {
     std::array<double, 2> tookMs{};
     for (std::size_t i = 0; i < views.size(); ++i) {
         TSceneView& view = *views[i];
-        QElapsedTimer took;
-        took.start();
-        begun[i] =
-            BeginFrame(view.dc, view.rc, view.skyBox, view.cameraRef, view.light, view.material);
-        tookMs[i] = double(took.nsecsElapsed()) / 1e6;
+        tookMs[i] = MillisecondsOf([&] {
+            begun[i] = BeginFrame(view.dc, view.rc, view.skyBox, view.cameraRef, view.light,
+                                  view.material);
+        });
     }
     // A context is current on one thread at a time.
     MakeCurrent(nullptr, nullptr);
     RunParts(views.size(), [&](std::size_t i) {
         TSceneView& view = *views[i];
-        if (!begun[i]) {
-            return;
-        }
-        QElapsedTimer took;
-        took.start();
-        if (!MakeCurrent(view.dc, view.rc)) {
-            Raise("wglMakeCurrent failed (Render)" + QString::number(GetLastError()));
-        }
-        DrawModel(view.cameraRef);
-        glFinish();
-        MakeCurrent(nullptr, nullptr);
-        tookMs[i] += double(took.nsecsElapsed()) / 1e6;
+        tookMs[i] += !begun[i] ? 0.0 : MillisecondsOf([&] {
+            MakeCurrentToRender(view.dc, view.rc);
+            DrawModel(view.cameraRef);
+            glFinish();
+            MakeCurrent(nullptr, nullptr);
+        });
     });
     for (std::size_t i = 0; i < views.size(); ++i) {
         TSceneView& view = *views[i];
-        if (!begun[i]) {
-            continue;
-        }
-        QElapsedTimer took;
-        took.start();
-        if (!MakeCurrent(view.dc, view.rc)) {
-            Raise("wglMakeCurrent failed (Render)" + QString::number(GetLastError()));
-        }
-        EndFrame(view.dc, view.cameraRef, view.font, view.light, view.material);
-        if (view.model != nullptr) {
-            view.model->FrameTook(tookMs[i] + double(took.nsecsElapsed()) / 1e6);
+        if (begun[i]) {
+            tookMs[i] += MillisecondsOf([&] {
+                MakeCurrentToRender(view.dc, view.rc);
+                EndFrame(view.dc, view.cameraRef, view.font, view.light, view.material);
+            });
+            if (view.model != nullptr) {
+                view.model->FrameTook(tookMs[i]);
+            }
         }
     }
 }
@@ -234,9 +242,7 @@ bool TForm1::BeginFrame(TDeviceContext dc, TRenderingContext rc, TSkyBox* skyBox
     if (camera == nullptr || !camera->Valid) {
         return false;
     }
-    if (!MakeCurrent(dc, rc)) {
-        Raise("wglMakeCurrent failed (Render)" + QString::number(GetLastError()));
-    }
+    MakeCurrentToRender(dc, rc);
     if (RGLightBeforeRotation->ItemIndex() == 0) {
         // "vor": placed with the identity matrix, the light stays fixed to the viewer.
         glMatrixMode(GL_MODELVIEW);
