@@ -176,9 +176,10 @@ std::vector<TVec> JoinPlaces(std::vector<TPlaceTable>& tables,
     for (std::size_t part = 1; part < tables.size(); ++part) {
         const std::vector<TVec>& own = tables[part].Places();
         renumbered[part].resize(own.size());
-        for (std::size_t i = 0; i < own.size(); ++i) {
-            renumbered[part][i] = tables[0].PlaceOf(own[i]);
-        }
+        // Fetched ahead as the file's corners are.
+        tables[0].PlacesOf(
+            std::span<const float>(reinterpret_cast<const float*>(own.data()), own.size() * 3),
+            renumbered[part].data());
         tables[part] = TPlaceTable();
     }
     RunParts(tables.size() - 1, [&](std::size_t k) {
