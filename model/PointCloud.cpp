@@ -1,8 +1,6 @@
 #include "model/PointCloud.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,8 @@
 #include <memory>
 #include <system_error>
 
+#include "model/MappedFile.h"
+
 std::uint8_t ColourByte(float value) {
     // Rounded in whole numbers (half of 2v + 1): lround costs a call for every channel of every
     // point.
@@ -21,39 +21,6 @@ std::uint8_t ColourByte(float value) {
 }
 
 namespace {
-
-// The file's bytes without a copy; unmapped when the read is over.
-class TMappedFile {
-  public:
-    explicit TMappedFile(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            return;
-        }
-        struct stat status {};
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-            void* data =
-                ::mmap(nullptr, std::size_t(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (data != MAP_FAILED) {
-                ::madvise(data, std::size_t(status.st_size), MADV_SEQUENTIAL);
-                bytes_ = {static_cast<const char*>(data), std::size_t(status.st_size)};
-            }
-        }
-        ::close(fd);
-    }
-    ~TMappedFile() {
-        if (!bytes_.empty()) {
-            ::munmap(const_cast<char*>(bytes_.data()), bytes_.size());
-        }
-    }
-    TMappedFile(const TMappedFile&) = delete;
-    TMappedFile& operator=(const TMappedFile&) = delete;
-
-    std::span<const char> Bytes() const { return bytes_; }
-
-  private:
-    std::span<const char> bytes_;
-};
 
 const char* const kTextExtensions[] = {".xyz", ".txt", ".csv", ".asc", ".pts"};
 const char* const kOtherExtensions[] = {".pcd", ".las", ".laz"};
@@ -321,7 +288,7 @@ std::optional<TModel> ReadPointCloudFile(const std::string& path, bool fit, std:
     std::string extension = path.substr(std::min(path.size(), path.find_last_of('.')));
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    const TMappedFile file(path);
+    const TMappedFile file(path, TMappedFile::TAccess::Sequential);
     if (file.Bytes().empty()) {
         error = "damaged\t\tcannot read the file";
         return std::nullopt;

@@ -1,6 +1,5 @@
 #include "model/StlReader.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/MappedFile.h"
 #include "model/ModelNormals.h"
 #include "model/SpaceOrder.h"
 
@@ -97,43 +97,20 @@ bool ComeInNoOrder(int fd, std::size_t triangles) {
     return sharing * 4 < count;
 }
 
-// The file's bytes, mapped; unmapped when the read is over.
-class TMappedStl {
-  public:
-    TMappedStl(int fd, std::size_t size) {
-        void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (data != MAP_FAILED) {
-            bytes_ = static_cast<const char*>(data);
-            size_ = size;
-        }
-    }
-    ~TMappedStl() {
-        if (bytes_ != nullptr) {
-            ::munmap(const_cast<char*>(bytes_), size_);
-        }
-    }
-    TMappedStl(const TMappedStl&) = delete;
-    TMappedStl& operator=(const TMappedStl&) = delete;
-
-    const char* Record(std::size_t triangle) const {
-        return bytes_ + kPreambleBytes + triangle * kTriangleBytes;
-    }
-    bool Mapped() const { return bytes_ != nullptr; }
-
-  private:
-    const char* bytes_ = nullptr;
-    std::size_t size_ = 0;
-};
+// A triangle's record in the mapped file.
+const char* RecordAt(const TMappedFile& file, std::size_t triangle) {
+    return file.Bytes().data() + kPreambleBytes + triangle * kTriangleBytes;
+}
 
 // The triangles' numbers along a curve through space, each triangle at its first corner. The
 // curve's box comes from a sample of the triangles: one outside it only goes to an edge cell.
-std::vector<std::uint32_t> SpaceOrder(const TMappedStl& file, std::size_t triangles) {
+std::vector<std::uint32_t> SpaceOrder(const TMappedFile& file, std::size_t triangles) {
     std::array<float, 3> min{INFINITY, INFINITY, INFINITY};
     std::array<float, 3> max{-INFINITY, -INFINITY, -INFINITY};
     const std::size_t stride = std::max<std::size_t>(1, triangles / kJudgedTriangles);
     for (std::size_t t = 0; t < triangles; t += stride) {
         for (int axis = 0; axis < 3; ++axis) {
-            const float value = Float(file.Record(t) + 12 + 4 * axis);
+            const float value = Float(RecordAt(file, t) + 12 + 4 * axis);
             if (UsableCoordinate(value)) {
                 min[axis] = std::min(min[axis], value);
                 max[axis] = std::max(max[axis], value);
@@ -147,7 +124,7 @@ std::vector<std::uint32_t> SpaceOrder(const TMappedStl& file, std::size_t triang
         for (std::size_t t = parts[part]; t < parts[part + 1]; ++t) {
             float corner[3];
             for (int axis = 0; axis < 3; ++axis) {
-                corner[axis] = Float(file.Record(t) + 12 + 4 * axis);
+                corner[axis] = Float(RecordAt(file, t) + 12 + 4 * axis);
             }
             keys[t] = curve.KeyOf(corner);
         }
@@ -209,7 +186,8 @@ std::optional<TModel> ReadBinaryStl(const std::string& path, std::string& error)
     TCornerMesh corners(cornerStarts);
     // Left unfilled: where one facet has no direction, no part writes normals on, and the rest
     // of the room never becomes memory.
-    const std::unique_ptr<float[]> facetNormals(new float[triangles * 3]);
+    const std::unique_ptr<float[]> facetNormals =
+        std::make_unique_for_overwrite<float[]>(triangles * 3);
     std::atomic<bool> facetsWithoutDirection = false;
     // Aligned so that the threads share no cache line.
     struct alignas(64) TPartRead {
@@ -220,11 +198,11 @@ std::optional<TModel> ReadBinaryStl(const std::string& path, std::string& error)
     std::vector<TPartRead> reads(partCount);
     const int fd = fileno(file.get());
     // A large file whose triangles come in no order is read along a curve through space instead.
-    std::optional<TMappedStl> mapped;
+    std::optional<TMappedFile> mapped;
     std::vector<std::uint32_t> order;
     if (triangles >= kLeastSpaceOrdered && ComeInNoOrder(fd, triangles)) {
-        mapped.emplace(fd, std::size_t(status.st_size));
-        if (mapped->Mapped()) {
+        mapped.emplace(fd, std::size_t(status.st_size), TMappedFile::TAccess::Random);
+        if (!mapped->Bytes().empty()) {
             order = SpaceOrder(*mapped, triangles);
         }
     }
@@ -237,11 +215,11 @@ std::optional<TModel> ReadBinaryStl(const std::string& path, std::string& error)
         constexpr std::size_t kAhead = 16;
         for (std::size_t t = 0; t < count; ++t) {
             if (first + t + kAhead < order.size()) {
-                const char* ahead = mapped->Record(order[first + t + kAhead]);
+                const char* ahead = RecordAt(*mapped, order[first + t + kAhead]);
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead + kTriangleBytes - 1);
             }
-            std::memcpy(chunk + t * kTriangleBytes, mapped->Record(order[first + t]),
+            std::memcpy(chunk + t * kTriangleBytes, RecordAt(*mapped, order[first + t]),
                         kTriangleBytes);
         }
         return true;
