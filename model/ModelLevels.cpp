@@ -165,7 +165,7 @@ class TGridCells {
             key = (key << 21) | std::uint64_t(cell);
         }
         // Neighbouring vertices mostly share a cell.
-        if (key != lastKey_ || count_ == 0) {
+        if (key != lastKey_) {
             lastKey_ = key;
             lastCell_ = Find(key);
         }
@@ -214,7 +214,7 @@ class TGridCells {
     std::vector<std::uint64_t> keys_;
     std::vector<std::uint32_t> cells_;
     std::size_t count_ = 0;
-    std::uint64_t lastKey_ = 0;
+    std::uint64_t lastKey_ = ~std::uint64_t(0);  // no cell's: keys have 63 bits
     std::uint32_t lastCell_ = 0;
 };
 
